@@ -1,0 +1,49 @@
+# ZazIze: the front door. `make run` and `make test` set up what is missing
+# on a fresh Debian machine first.
+
+BUILD      ?= build
+BUILD_ASAN ?= build-asan
+PREFIX     ?= /usr/local
+CMAKE_FLAGS ?=
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+
+ifneq ($(CI),)
+CMAKE_FLAGS += -DZAZIZE_WERROR=ON
+endif
+
+.PHONY: all build deps run test test-asan install bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: deps build
+	@mkdir -p $(BUILD)/demo
+	@if [ ! -e $(BUILD)/demo/.seeded ]; then cp -R examples/demo/. $(BUILD)/demo/ && touch $(BUILD)/demo/.seeded; fi
+	cd $(BUILD)/demo && ../zazize
+
+test: deps build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	cmake -S . -B $(BUILD_ASAN) -G Ninja -DZAZIZE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+bench: deps
+	@scripts/install-deps bench
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAZIZE_BENCH=ON -DZAZIZE_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(BUILD_ASAN) build-bench

@@ -1,0 +1,386 @@
+#include "platform/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/program_exit.h"
+#include "screen/file_names.h"
+
+namespace {
+
+// The Unicode characters of code page 437 bytes 0x80 to 0xFF.
+constexpr std::array<char32_t, 128> HighCp437{
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
+};
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+char UnicodeToCp437(char32_t c)
+{
+    if (c < 0x80) return static_cast<char>(c);
+    for (std::size_t i = 0; i < HighCp437.size(); ++i)
+        if (HighCp437[i] == c) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerChar(static_cast<std::uint8_t>(a[i])) != LowerChar(static_cast<std::uint8_t>(b[i])))
+            return false;
+    return true;
+}
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// The entries of a host directory, by host name; "." and ".." left out.
+template <typename F>
+void ForEachEntry(const std::string& hostDir, F&& f)
+{
+    DIR* d = ::opendir(hostDir.empty() ? "." : hostDir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        f(name);
+    }
+    ::closedir(d);
+}
+
+bool GlobMatch(std::string_view p, std::string_view n)
+{
+    std::size_t pi = 0, ni = 0;
+    std::size_t starP = std::string_view::npos, starN = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && p[pi] == '*') {
+            starP = pi++;
+            starN = ni;
+        } else if (pi < p.size() &&
+                   (p[pi] == '?' || LowerChar(static_cast<std::uint8_t>(p[pi])) ==
+                                        LowerChar(static_cast<std::uint8_t>(n[ni])))) {
+            ++pi;
+            ++ni;
+        } else if (starP != std::string_view::npos) {
+            pi = starP + 1;
+            ni = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
+}
+
+}  // namespace
+
+std::string Cp437ToUtf8(std::string_view cp437)
+{
+    std::string out;
+    out.reserve(cp437.size());
+    for (char ch : cp437) {
+        const auto b = static_cast<std::uint8_t>(ch);
+        AppendUtf8(out, b < 0x80 ? char32_t{b} : HighCp437[b - 0x80]);
+    }
+    return out;
+}
+
+std::string Utf8ToCp437(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto b = static_cast<std::uint8_t>(utf8[i]);
+        std::size_t len = 0;
+        char32_t c = 0;
+        if (b < 0x80) {
+            len = 1;
+            c = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            len = 2;
+            c = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3;
+            c = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4;
+            c = b & 0x07;
+        }
+        bool valid = len != 0 && i + len <= utf8.size();
+        for (std::size_t k = 1; valid && k < len; ++k) {
+            const auto cb = static_cast<std::uint8_t>(utf8[i + k]);
+            if ((cb & 0xC0) != 0x80) valid = false;
+            c = (c << 6) | (cb & 0x3F);
+        }
+        if (!valid) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        out += UnicodeToCp437(c);
+        i += len;
+    }
+    return out;
+}
+
+std::string HostPath(std::string_view dosName)
+{
+    std::string path;
+    std::size_t i = 0;
+    if (!dosName.empty() && IsSeparator(dosName[0])) {
+        path = "/";
+        while (i < dosName.size() && IsSeparator(dosName[i])) ++i;
+    }
+    bool lookUp = true;  // false once a component was not found at all
+    while (i < dosName.size()) {
+        std::size_t j = i;
+        while (j < dosName.size() && !IsSeparator(dosName[j])) ++j;
+        const std::string_view component = dosName.substr(i, j - i);
+        const std::string dir = path;
+        std::string host = Cp437ToUtf8(component);
+        if (lookUp && component != "." && component != "..") {
+            struct stat st {};
+            const std::string exact = dir + host;
+            if (::lstat(exact.c_str(), &st) != 0) {
+                std::string best;
+                bool found = false;
+                ForEachEntry(dir, [&](std::string_view entry) {
+                    if (SameNameIgnoringCase(Utf8ToCp437(entry), component) && (!found || entry < best)) {
+                        best = std::string(entry);
+                        found = true;
+                    }
+                });
+                if (found)
+                    host = best;
+                else
+                    lookUp = false;
+            }
+        }
+        path += host;
+        // Keep the separators that follow, collapsed to one.
+        if (j < dosName.size()) path += '/';
+        while (j < dosName.size() && IsSeparator(dosName[j])) ++j;
+        i = j;
+    }
+    return path;
+}
+
+bool DosWildcardMatch(std::string_view pattern, std::string_view name)
+{
+    if (GlobMatch(pattern, name)) return true;
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+        name.find('.') == std::string_view::npos)
+        return GlobMatch(pattern.substr(0, pattern.size() - 2), name);
+    return false;
+}
+
+std::vector<String255> FindDosFiles(std::string_view dosDirectory, std::string_view pattern)
+{
+    std::string dir = HostPath(dosDirectory);
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    std::vector<String255> found;
+    ForEachEntry(dir, [&](std::string_view entry) {
+        if (entry.empty() || entry[0] == '.') return;
+        const std::string name = Utf8ToCp437(entry);
+        if (name.size() > 255 || !DosWildcardMatch(pattern, name)) return;
+        struct stat st {};
+        const std::string full = dir + std::string(entry);
+        if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        found.emplace_back(name);
+    });
+    std::sort(found.begin(), found.end(),
+              [](const String255& a, const String255& b) {
+                  return std::lexicographical_compare(
+                      a.View().begin(), a.View().end(), b.View().begin(), b.View().end(),
+                      [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+              });
+    return found;
+}
+
+// --- DosFile ---
+
+DosFile::~DosFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_)
+{
+    other.fd_ = -1;
+}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+int DosFile::OpenRead(const std::string& hostPath)
+{
+    Close();
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return err;
+    }
+    fd_ = fd;
+    return 0;
+}
+
+void DosFile::Adopt(int fd)
+{
+    Close();
+    fd_ = fd;
+}
+
+int DosFile::Close()
+{
+    if (fd_ < 0) return 0;
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+// --- LineReader ---
+
+namespace {
+
+constexpr std::size_t ReadBufferSize = 1 << 16;
+constexpr char CtrlZ = 26;
+
+inline const char* FindTerminator(const char* p, const char* end)
+{
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (c == '\r' || c == '\n' || c == CtrlZ) return p;
+    }
+    return end;
+}
+
+}  // namespace
+
+LineReader::LineReader(const DosFile& file)
+    : fd_(file.Fd()), buffer_(new char[ReadBufferSize])
+{
+    pos_ = end_ = buffer_.get();
+}
+
+LineReader::LineReader(std::string_view bytes) : pos_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+
+bool LineReader::Fill()
+{
+    if (fd_ < 0) return false;
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer_.get(), ReadBufferSize);
+        if (n > 0) {
+            pos_ = buffer_.get();
+            end_ = pos_ + n;
+            return true;
+        }
+        if (n == 0) return false;
+        if (errno != EINTR) RunError(errno);
+    }
+}
+
+void LineReader::Consume(const char* terminator)
+{
+    pos_ = terminator + 1;
+    if (*terminator == CtrlZ) {
+        atEnd_ = true;
+    } else if (*terminator == '\r') {
+        if (pos_ != end_) {
+            if (*pos_ == '\n') ++pos_;
+        } else {
+            skipLf_ = true;
+        }
+    }
+}
+
+bool LineReader::ReadLine(std::string_view& line)
+{
+    if (atEnd_) return false;
+    if (pos_ == end_ && !Fill()) {
+        atEnd_ = true;
+        return false;
+    }
+    if (skipLf_) {
+        skipLf_ = false;
+        if (*pos_ == '\n' && ++pos_ == end_ && !Fill()) {
+            atEnd_ = true;
+            return false;
+        }
+    }
+    // Most lines lie wholly in the buffer.
+    const char* start = pos_;
+    const char* t = FindTerminator(start, end_);
+    if (t != end_) {
+        line = std::string_view(start, std::min<std::size_t>(static_cast<std::size_t>(t - start), MaxLine));
+        Consume(t);
+        return true;
+    }
+    // The line goes on past the buffer: gather its first 255 bytes.
+    std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(end_ - start), MaxLine);
+    std::memcpy(line_, start, len);
+    for (;;) {
+        if (!Fill()) {
+            atEnd_ = true;
+            line = std::string_view(line_, len);
+            return true;
+        }
+        t = FindTerminator(pos_, end_);
+        const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(t - pos_), MaxLine - len);
+        std::memcpy(line_ + len, pos_, take);
+        len += take;
+        if (t != end_) {
+            Consume(t);
+            line = std::string_view(line_, len);
+            return true;
+        }
+        pos_ = end_;
+    }
+}

@@ -1,0 +1,92 @@
+// The DOS file system on the host. Names in the program are DOS names in
+// code page 437: a backslash separates directories and letters match without
+// regard to case. This layer maps them to host paths (UTF-8, "/"), finds
+// ordinary files by wildcard, owns open files and reads text lines.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/short_string.h"
+
+// Code page 437 bytes to UTF-8; bytes below 0x80 stay as they are.
+std::string Cp437ToUtf8(std::string_view cp437);
+// UTF-8 to code page 437; a character the code page lacks, and a byte that is
+// not valid UTF-8, become "?".
+std::string Utf8ToCp437(std::string_view utf8);
+
+// The host path of a DOS name. "\" (and "/") separate directories; a leading
+// one makes the name absolute, otherwise it is taken against the current
+// directory. A component that does not exist under exactly its name is
+// looked up without regard to case in its directory (ASCII letters and the
+// accented capitals; the smallest matching name wins); when there is none the
+// rest is kept as given. An empty name gives an empty path.
+std::string HostPath(std::string_view dosName);
+
+// DOS-style wildcard match of a name (both code page 437, case-insensitive):
+// "*" matches any run of characters, "?" exactly one; a pattern that ends in
+// ".*" also matches the name without that dot and extension ("*.*" matches
+// every name).
+bool DosWildcardMatch(std::string_view pattern, std::string_view name);
+
+// The ordinary files (no directories, no hidden dot-files) in a directory,
+// given by its DOS name ("" for the current directory), whose names match the
+// pattern; as code page 437 names sorted by byte value. A directory that
+// cannot be read gives an empty list.
+std::vector<String255> FindDosFiles(std::string_view dosDirectory, std::string_view pattern);
+
+// An open host file, closed when it goes out of scope.
+class DosFile {
+public:
+    DosFile() = default;
+    ~DosFile();
+    DosFile(DosFile&& other) noexcept;
+    DosFile& operator=(DosFile&& other) noexcept;
+    DosFile(const DosFile&) = delete;
+    DosFile& operator=(const DosFile&) = delete;
+
+    // Opens an existing host file for reading. 0 on success, else the errno
+    // (EISDIR for a directory).
+    int OpenRead(const std::string& hostPath);
+    // Takes over an open descriptor.
+    void Adopt(int fd);
+    // Closes the file; 0, or the errno of a failed close.
+    int Close();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// Reads text lines from an open file or from bytes in memory. A line ends at
+// CR LF, at a lone CR or at a lone LF; a Ctrl-Z (byte 26) ends the file.
+// Only the first 255 characters of a line are returned; the rest is skipped.
+// A read error ends the program through RunError with the errno.
+class LineReader {
+public:
+    static constexpr std::size_t MaxLine = 255;
+
+    explicit LineReader(const DosFile& file);
+    explicit LineReader(std::string_view bytes);
+
+    // The next line (without its end), valid until the next call; false at
+    // the end of the file.
+    bool ReadLine(std::string_view& line);
+
+private:
+    bool Fill();
+    void Consume(const char* terminator);
+
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffer_;
+    const char* pos_ = nullptr;
+    const char* end_ = nullptr;
+    bool atEnd_ = false;
+    bool skipLf_ = false;
+    char line_[MaxLine] = {};
+};

@@ -1,0 +1,21 @@
+#include "platform/headless.h"
+
+void HeadlessHost::WaitForKeys()
+{
+    ++waits_;
+    throw KeyScriptEnded{};
+}
+
+KeyPress KeyFromCode(int code)
+{
+    if (code >= 100 && code % 100 == 0) return {0, static_cast<std::uint8_t>(code / 100)};
+    switch (code) {
+        case 13: return {13, Scan::Enter};
+        case 27: return {27, Scan::Esc};
+        case 8: return {8, Scan::Backspace};
+        case 9: return {9, Scan::Tab};
+        default: return {static_cast<std::uint8_t>(code), 0};
+    }
+}
+
+void PushKeyCode(int code) { PushKey(KeyFromCode(code)); }

@@ -1,0 +1,272 @@
+#include "platform/key_decoder.h"
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr std::uint8_t Esc = 0x1B;
+constexpr std::uint8_t Cr = 0x0D;
+constexpr std::uint8_t Lf = 0x0A;
+
+constexpr KeyPress Extended(std::uint8_t scan)
+{
+    return {0, scan};
+}
+
+constexpr KeyPress EnterKey{13, Scan::Enter};
+constexpr KeyPress EscKey{27, Scan::Esc};
+constexpr KeyPress BackspaceKey{8, Scan::Backspace};
+constexpr KeyPress TabKey{9, Scan::Tab};
+
+// The key of a cursor-block or function-key final letter, shared by the
+// CSI and SS3 forms; 0 when the letter names no key.
+std::uint8_t LetterScan(std::uint8_t final)
+{
+    switch (final) {
+    case 'A': return Scan::Up;
+    case 'B': return Scan::Down;
+    case 'C': return Scan::Right;
+    case 'D': return Scan::Left;
+    case 'H': return Scan::Home;
+    case 'F': return Scan::End;
+    case 'P': return Scan::F1;
+    case 'Q': return Scan::F2;
+    case 'R': return Scan::F3;
+    case 'S': return Scan::F4;
+    default: return 0;
+    }
+}
+
+// The key of "ESC [ n ~"; 0 when n names no key.
+std::uint8_t TildeScan(unsigned n)
+{
+    switch (n) {
+    case 1: case 7: return Scan::Home;
+    case 2: return Scan::Ins;
+    case 3: return Scan::Del;
+    case 4: case 8: return Scan::End;
+    case 5: return Scan::PgUp;
+    case 6: return Scan::PgDn;
+    case 11: return Scan::F1;
+    case 12: return Scan::F2;
+    case 13: return Scan::F3;
+    case 14: return Scan::F4;
+    case 15: return Scan::F5;
+    case 17: return Scan::F6;
+    case 18: return Scan::F7;
+    case 19: return Scan::F8;
+    case 20: return Scan::F9;
+    case 21: return Scan::F10;
+    case 23: return Scan::F11;
+    case 24: return Scan::F12;
+    default: return 0;
+    }
+}
+
+void PushTyped(char32_t cp, std::vector<KeyPress>& out)
+{
+    const int b = UnicodeToCp437(cp);
+    if (b > 0) out.push_back({static_cast<std::uint8_t>(b), 0});
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {}
+
+void KeyDecoder::Feed(std::string_view bytes, std::vector<KeyPress>& out)
+{
+    for (const char c : bytes) Step(static_cast<std::uint8_t>(c), out);
+}
+
+bool KeyDecoder::Pending() const
+{
+    return state_ != State::Ground;
+}
+
+void KeyDecoder::Timeout(std::vector<KeyPress>& out)
+{
+    if (state_ == State::Esc) out.push_back(EscKey);
+    state_ = State::Ground;
+    lastWasCr_ = false;
+}
+
+void KeyDecoder::Step(std::uint8_t b, std::vector<KeyPress>& out)
+{
+    const bool afterCr = lastWasCr_;
+    lastWasCr_ = false;
+    switch (state_) {
+    case State::Ground:
+        Ground(b, afterCr, out);
+        return;
+
+    case State::Esc:
+        if (b == Esc) {
+            out.push_back(EscKey);  // the second ESC may start a sequence of its own
+        } else if (b == '[') {
+            state_ = State::Csi;
+            paramLen_ = 0;
+            overlong_ = false;
+        } else if (b == 'O') {
+            state_ = State::Ss3;
+            paramLen_ = 0;
+            overlong_ = false;
+        } else if (b >= 0x80 && utf8_) {
+            StartUtf8(b, true);
+        } else {
+            state_ = State::Ground;  // Alt with a key: neither is a key of its own
+        }
+        return;
+
+    case State::Csi:
+        if (b == '[' && paramLen_ == 0) {  // the Linux console's F1-F5: ESC [ [ A..E
+            state_ = State::CsiBracket;
+        } else if ((b >= 0x40 && b <= 0x7E) || b == '$') {  // rxvt ends its Shift forms with '$'
+            state_ = State::Ground;
+            if (!overlong_) FinishCsi(b, out);
+        } else if (b >= 0x20 && b <= 0x3F) {
+            if (paramLen_ < MaxParams)
+                params_[paramLen_++] = static_cast<char>(b);
+            else
+                overlong_ = true;
+        } else {
+            state_ = State::Ground;  // a byte that cannot be part of it ends it unfinished
+            Ground(b, false, out);
+        }
+        return;
+
+    case State::CsiBracket:
+        state_ = State::Ground;
+        if (b >= 'A' && b <= 'E')
+            out.push_back(Extended(static_cast<std::uint8_t>(Scan::F1 + (b - 'A'))));
+        else if (b < 0x20 || b > 0x7E)
+            Ground(b, false, out);
+        return;
+
+    case State::Ss3:
+        if (b >= 0x20 && b <= 0x3F) {
+            if (paramLen_ < MaxParams)
+                ++paramLen_;
+            else
+                overlong_ = true;
+        } else if (b >= 0x40 && b <= 0x7E) {
+            state_ = State::Ground;
+            if (!overlong_) FinishSs3(b, out);
+        } else {
+            state_ = State::Ground;
+            Ground(b, false, out);
+        }
+        return;
+
+    case State::Utf8:
+        if ((b & 0xC0) != 0x80) {
+            state_ = State::Ground;  // the character broke off: drop what came of it
+            Ground(b, false, out);
+            return;
+        }
+        cp_ = (cp_ << 6) | (b & 0x3Fu);
+        if (--need_ > 0) return;
+        state_ = State::Ground;
+        {
+            static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+            const bool valid = cp_ >= Least[total_] && cp_ <= 0x10FFFF && !(cp_ >= 0xD800 && cp_ <= 0xDFFF);
+            if (valid && !altChar_) PushTyped(cp_, out);
+        }
+        return;
+    }
+}
+
+void KeyDecoder::Ground(std::uint8_t b, bool afterCr, std::vector<KeyPress>& out)
+{
+    switch (b) {
+    case 0: return;
+    case Esc: state_ = State::Esc; return;
+    case Cr:
+        out.push_back(EnterKey);
+        lastWasCr_ = true;
+        return;
+    case Lf:
+        if (!afterCr) out.push_back(EnterKey);  // CR LF is one Enter
+        return;
+    case 0x08:
+    case 0x7F: out.push_back(BackspaceKey); return;
+    case 0x09: out.push_back(TabKey); return;
+    default: break;
+    }
+    if (b < 0x80) {
+        out.push_back({b, 0});
+    } else if (!utf8_) {
+        PushTyped(b, out);  // ISO-8859-1: the byte is the code point
+    } else {
+        StartUtf8(b, false);
+    }
+}
+
+void KeyDecoder::StartUtf8(std::uint8_t b, bool alt)
+{
+    state_ = State::Ground;
+    if (b >= 0xC2 && b <= 0xDF) {
+        total_ = 2;
+        cp_ = b & 0x1Fu;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        total_ = 3;
+        cp_ = b & 0x0Fu;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        total_ = 4;
+        cp_ = b & 0x07u;
+    } else {
+        return;  // a continuation byte or a byte that never starts a character
+    }
+    need_ = static_cast<std::uint8_t>(total_ - 1);
+    altChar_ = alt;
+    state_ = State::Utf8;
+}
+
+void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyPress>& out)
+{
+    // Parameters: decimal numbers separated by ';'. Private markers
+    // (< = > ?), sub-parameters and intermediates mark reports, not keys.
+    unsigned nums[2] = {0, 0};
+    std::size_t count = 0;
+    bool digits = false;
+    for (std::size_t i = 0; i < paramLen_; ++i) {
+        const char c = params_[i];
+        if (c >= '0' && c <= '9') {
+            if (count < 2 && nums[count] < 1000) nums[count] = nums[count] * 10 + static_cast<unsigned>(c - '0');
+            digits = true;
+        } else if (c == ';') {
+            ++count;
+        } else {
+            return;
+        }
+    }
+    const unsigned n = nums[0];
+    std::uint8_t scan = 0;
+    switch (final) {
+    case '~':
+    case '$':  // rxvt's Shift, Ctrl and Ctrl+Shift forms of the same keys
+    case '^':
+    case '@':
+        scan = TildeScan(n);
+        break;
+    case 'Z':  // back tab: Shift+Tab gives the Tab scan code without a character
+        if (n <= 1) scan = Scan::Tab;
+        break;
+    default:  // "ESC [ A" and "ESC [ 1 ; m A": a letter key, maybe with modifiers
+        if (n == 1 || !digits) scan = LetterScan(final);
+        break;
+    }
+    if (scan != 0) out.push_back(Extended(scan));
+}
+
+void KeyDecoder::FinishSs3(std::uint8_t final, std::vector<KeyPress>& out)
+{
+    // Any parameters are modifiers: the unmodified key counts.
+    if (final == 'M') {
+        out.push_back(EnterKey);
+    } else if (final >= 'j' && final <= 'y') {
+        static constexpr std::string_view Keypad = "*+,-./0123456789";
+        out.push_back({static_cast<std::uint8_t>(Keypad[final - 'j']), 0});
+    } else if (const std::uint8_t scan = LetterScan(final); scan != 0) {
+        out.push_back(Extended(scan));
+    }
+}

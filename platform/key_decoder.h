@@ -1,0 +1,55 @@
+// Turns the bytes a terminal sends into PC key presses: ordinary keys carry
+// their CP437 character, cursor and function keys character 0 and their PC
+// scan code. Knows what xterm, tmux/screen, the Linux console, VT220-style
+// terminals and PuTTY send, in normal and application cursor/keypad modes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+class KeyDecoder {
+public:
+    // utf8=false: bytes from 0x80 up are ISO-8859-1 characters.
+    explicit KeyDecoder(bool utf8);
+
+    // Decodes bytes as they arrive; complete keys are appended to out. An
+    // unfinished sequence (a lone ESC, "ESC [", part of a UTF-8 character) is
+    // kept for the next call, so a sequence may be split anywhere.
+    void Feed(std::string_view bytes, std::vector<KeyPress>& out);
+
+    // Bytes of an unfinished sequence are held.
+    bool Pending() const;
+
+    // No further byte came within the escape delay: a held lone ESC becomes
+    // the Esc key and any other unfinished sequence is dropped. Harmless when
+    // nothing is held; it also ends the pairing of a CR with a following LF.
+    void Timeout(std::vector<KeyPress>& out);
+
+private:
+    enum class State : std::uint8_t { Ground, Esc, Csi, CsiBracket, Ss3, Utf8 };
+
+    void Step(std::uint8_t b, std::vector<KeyPress>& out);
+    void Ground(std::uint8_t b, bool afterCr, std::vector<KeyPress>& out);
+    void StartUtf8(std::uint8_t b, bool alt);
+    void FinishCsi(std::uint8_t final, std::vector<KeyPress>& out);
+    void FinishSs3(std::uint8_t final, std::vector<KeyPress>& out);
+
+    // Parameter and intermediate bytes of a CSI or SS3 sequence; a longer
+    // sequence is consumed to its end and dropped.
+    static constexpr std::size_t MaxParams = 32;
+
+    bool utf8_;
+    State state_ = State::Ground;
+    bool lastWasCr_ = false;
+    std::array<char, MaxParams> params_{};
+    std::size_t paramLen_ = 0;
+    bool overlong_ = false;
+    char32_t cp_ = 0;          // UTF-8 character being assembled
+    std::uint8_t need_ = 0;    // continuation bytes still to come
+    std::uint8_t total_ = 0;   // length of the character in bytes
+    bool altChar_ = false;     // the character followed ESC (Alt+character): dropped
+};

@@ -1,0 +1,33 @@
+// The keyboard: one queue of key presses, each a character byte and a PC
+// scan code. Keys without a character (cursor keys, function keys, Ins, Del)
+// carry character 0 and their scan code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct KeyPress {
+    std::uint8_t ch = 0;
+    std::uint8_t scan = 0;
+    friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
+// PC scan codes of the keys the program knows.
+namespace Scan {
+inline constexpr std::uint8_t Esc = 1, Backspace = 14, Tab = 15, Enter = 28;
+inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66,
+                              F9 = 67, F10 = 68, F11 = 133, F12 = 134;
+inline constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
+                              PgDn = 81, Ins = 82, Del = 83;
+}  // namespace Scan
+
+// Adds a key at the end of the queue (the hosts do this). A full queue drops it.
+void PushKey(KeyPress k);
+// Whether a key is waiting; takes in what the terminal has sent, without waiting.
+bool KeyWaiting();
+// The next key; shows the screen and waits when none is queued.
+KeyPress NextKey();
+// How many keys are queued, without asking the terminal.
+std::size_t QueuedKeys();
+// Empties the queue (start of a test, start of the program).
+void ClearKeys();

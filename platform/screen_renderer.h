@@ -1,0 +1,81 @@
+// Brings a terminal from what it shows to the cell buffer, sending only the
+// cells that changed. It writes no bytes itself: it returns them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/term_caps.h"
+#include "platform/video.h"
+
+// How an attribute byte looks on a terminal without colours.
+struct MonoLook {
+    bool bold = false;
+    bool reverse = false;
+    bool underline = false;
+};
+MonoLook MonoStyle(std::uint8_t attr);
+
+// The ANSI colour number of a PC colour (blue and red, cyan and brown swap).
+int AnsiColor(int pc_color);
+
+class ScreenRenderer {
+public:
+    explicit ScreenRenderer(const TermCaps& caps) : caps_(caps) {}
+
+    // The terminal's size; forgets what it shows.
+    void Resize(int columns, int rows);
+    bool TooSmall() const { return cols_ < ScreenColumns || rows_ < ScreenRows; }
+    bool Monochrome() const { return caps_.colors < 8; }
+
+    // Bytes that take the terminal over (alternate screen, keypad, cursor off)
+    // and give it back.
+    std::string Begin();
+    std::string End() const;
+
+    // Bytes that make the terminal show cells and the cursor.
+    std::string Update(const CellBuffer& cells, bool cursor_visible, int cursor_column, int cursor_row);
+
+    // A line of cells as plain text for the terminal's normal screen, without
+    // trailing blanks.
+    std::string PlainRow(const CellBuffer& cells, int row) const;
+
+private:
+    struct Pen {
+        int fg = -1;
+        int bg = -1;
+        bool bold = false;
+        bool reverse = false;
+        bool underline = false;
+        int acs = -1;  // -1 unknown, 0 off, 1 on
+    };
+    struct Look {
+        int fg = -1;
+        int bg = -1;
+        bool bold = false;
+        bool reverse = false;
+        bool underline = false;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look LookOf(std::uint8_t attr) const;
+    void SetLook(std::string& out, const Look& want);
+    void PutGlyph(std::string& out, std::uint8_t ch);
+    void MoveCursor(std::string& out, int row, int column);  // 0-based terminal position
+    void ClearAll(std::string& out);
+    std::size_t GlyphCost(std::uint8_t ch) const;
+
+    TermCaps caps_;
+    int cols_ = ScreenColumns;
+    int rows_ = ScreenRows;
+    int origin_x_ = 0;
+    int origin_y_ = 0;
+    bool valid_ = false;                  // shown_ matches the terminal
+    bool notice_shown_ = false;
+    std::vector<std::uint16_t> shown_ = std::vector<std::uint16_t>(ScreenColumns * ScreenRows, 0xFFFF);
+    Pen pen_;
+    int cur_row_ = -1;                    // -1 when unknown
+    int cur_col_ = -1;
+    int cursor_state_ = -1;               // -1 unknown, 0 hidden, 1 shown
+};

@@ -1,0 +1,98 @@
+#include "platform/term_caps.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <cstring>
+
+#undef lines
+#undef columns
+
+namespace {
+
+std::string Str(const char* capname)
+{
+    const char* s = tigetstr(capname);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    return StripPadding(s);
+}
+
+bool Flag(const char* capname) { return tigetflag(capname) > 0; }
+
+std::string Param(const std::string& fmt, long a, long b = 0)
+{
+    if (fmt.empty()) return {};
+    const char* out = tiparm(fmt.c_str(), a, b);
+    return out ? StripPadding(out) : std::string{};
+}
+
+}  // namespace
+
+std::string StripPadding(const char* s)
+{
+    std::string out;
+    for (const char* p = s; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        out.push_back(*p);
+    }
+    return out;
+}
+
+std::string TermCaps::MoveTo(int row, int column) const { return Param(cup_format, row, column); }
+
+std::string TermCaps::EraseChars(int n) const { return Param(ech_format, n); }
+
+bool LoadTermCaps(const std::string& term, bool utf8, TermCaps& caps, int fd)
+{
+    int err = 0;
+    TERMINAL* previous = cur_term;
+    if (setupterm(term.empty() ? nullptr : term.c_str(), fd, &err) != OK) {
+        cur_term = previous;
+        return false;
+    }
+    caps = TermCaps{};
+    caps.name = term.empty() ? std::string(termname()) : term;
+    caps.utf8 = utf8;
+    caps.colors = tigetnum("colors");
+    if (caps.colors < 0) caps.colors = 0;
+    caps.bce = Flag("bce");
+    caps.am = Flag("am");
+    caps.xenl = Flag("xenl");
+    caps.smcup = Str("smcup");
+    caps.rmcup = Str("rmcup");
+    caps.smkx = Str("smkx");
+    caps.rmkx = Str("rmkx");
+    caps.civis = Str("civis");
+    caps.cnorm = Str("cnorm");
+    caps.clear = Str("clear");
+    caps.sgr0 = Str("sgr0");
+    caps.bold = Str("bold");
+    caps.rev = Str("rev");
+    caps.smul = Str("smul");
+    caps.smacs = Str("smacs");
+    caps.rmacs = Str("rmacs");
+    const std::string acsc = Str("acsc");
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+        const auto from = static_cast<unsigned char>(acsc[i]);
+        if (from < 128) caps.acs_map[from] = acsc[i + 1];
+    }
+    caps.cup_format = Str("cup");
+    caps.ech_format = Str("ech");
+    const std::string setaf = Str("setaf");
+    const std::string setab = Str("setab");
+    if (caps.colors >= 8 && !setaf.empty() && !setab.empty()) {
+        for (int c = 0; c < 16 && c < caps.colors; ++c) caps.set_fg[static_cast<std::size_t>(c)] = Param(setaf, c);
+        for (int c = 0; c < 8; ++c) caps.set_bg[static_cast<std::size_t>(c)] = Param(setab, c);
+    } else {
+        caps.colors = 0;
+    }
+    del_curterm(cur_term);
+    cur_term = previous;
+    return true;
+}

@@ -1,0 +1,40 @@
+// What a terminal can do, read once from its terminfo entry: the control
+// strings the renderer sends, with padding removed.
+#pragma once
+
+#include <array>
+#include <string>
+
+struct TermCaps {
+    std::string name;
+    int colors = 0;           // 0 when the terminal has no colours
+    bool utf8 = true;         // the locale's character set is UTF-8
+    bool bce = false;
+    bool am = true;
+    bool xenl = true;
+
+    std::string smcup, rmcup;        // alternate screen
+    std::string smkx, rmkx;
+    std::string civis, cnorm;
+    std::string clear;
+    std::string sgr0;          // sgr0
+    std::string bold, rev, smul;
+    std::string smacs, rmacs;
+    std::array<char, 128> acs_map{};      // VT100 letter -> terminal's byte, 0 when missing
+    std::string cup_format;               // cursor_address, kept as its terminfo form
+    std::string ech_format;               // erase_chars
+    std::array<std::string, 16> set_fg;   // setaf for ANSI colours 0..15 (empty when missing)
+    std::array<std::string, 8> set_bg;    // setab for ANSI colours 0..7
+
+    // cursor_address for a 0-based row and column.
+    std::string MoveTo(int row, int column) const;
+    // erase_chars for n cells; empty when the terminal cannot.
+    std::string EraseChars(int n) const;
+};
+
+// Reads the terminfo entry of a terminal type (the TERM value); false when it
+// is unknown. A type of "" means $TERM.
+bool LoadTermCaps(const std::string& term, bool utf8, TermCaps& caps, int fd = -1);
+
+// A control string without its terminfo padding ("$<5>").
+std::string StripPadding(const char* s);

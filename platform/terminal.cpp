@@ -1,0 +1,269 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/program_exit.h"
+#include "platform/video.h"
+
+namespace {
+
+// What the signal handlers need, set up before they are installed. A
+// handler may only use async-signal-safe calls: write, tcsetattr, signal,
+// raise.
+struct SignalState {
+    termios saved{};
+    bool have_saved = false;
+    char restore[512] = {};
+    std::size_t restore_len = 0;
+    int wake_pipe[2] = {-1, -1};
+};
+SignalState sig;
+volatile sig_atomic_t resized = 0;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SanitizerBuild = true;
+#else
+constexpr bool SanitizerBuild = false;
+#endif
+#else
+constexpr bool SanitizerBuild = false;
+#endif
+
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void GiveBackTerminal()
+{
+    if (sig.restore_len > 0) {
+        ssize_t n = write(STDOUT_FILENO, sig.restore, sig.restore_len);
+        (void)n;
+    }
+    if (sig.have_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &sig.saved);
+}
+
+extern "C" void OnEndingSignal(int signo)
+{
+    // Ends the program without saving: the terminal is restored, kor.cfg is
+    // never touched, and the signal's own default action follows.
+    GiveBackTerminal();
+    signal(signo, SIG_DFL);
+    raise(signo);
+}
+
+extern "C" void OnResize(int)
+{
+    resized = 1;
+    if (sig.wake_pipe[1] >= 0) {
+        const char b = 'w';
+        ssize_t n = write(sig.wake_pipe[1], &b, 1);
+        (void)n;
+    }
+}
+
+void Install(int signo, void (*handler)(int))
+{
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = signo == SIGWINCH ? SA_RESTART : 0;
+    sigaction(signo, &sa, nullptr);
+}
+
+bool LocaleIsUtf8()
+{
+    const char* cs = nl_langinfo(CODESET);
+    return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+constexpr int EscapeDelayMs = 25;
+
+}  // namespace
+
+TerminalHost::TerminalHost()
+{
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        problem_ = "the screen and keyboard must be a terminal";
+        return;
+    }
+    const bool utf8 = LocaleIsUtf8();
+    TermCaps caps;
+    if (!LoadTermCaps("", utf8, caps, STDOUT_FILENO)) {
+        const char* term = getenv("TERM");
+        problem_ = std::string("unknown terminal type '") + (term ? term : "") + "'";
+        return;
+    }
+    if (caps.cup_format.empty()) {
+        problem_ = "this terminal cannot place the cursor";
+        return;
+    }
+    renderer_ = std::make_unique<ScreenRenderer>(caps);
+    decoder_ = std::make_unique<KeyDecoder>(utf8);
+
+    if (tcgetattr(STDIN_FILENO, &sig.saved) != 0) {
+        problem_ = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+        return;
+    }
+    sig.have_saved = true;
+    const std::string restore = renderer_->End();
+    sig.restore_len = std::min(restore.size(), sizeof sig.restore);
+    std::memcpy(sig.restore, restore.data(), sig.restore_len);
+
+    if (pipe(sig.wake_pipe) == 0) {
+        for (int fd : sig.wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    for (int s : EndingSignals) Install(s, OnEndingSignal);
+    if (!SanitizerBuild)
+        for (int s : CrashSignals) Install(s, OnEndingSignal);
+    Install(SIGWINCH, OnResize);
+
+    termios raw = sig.saved;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_lflag |= ISIG;  // Ctrl+C ends the program cleanly, without saving
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl+Z and Ctrl+\ are ordinary keys here
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+
+    QuerySize();
+    WriteAll(renderer_->Begin());
+    ready_ = true;
+}
+
+TerminalHost::~TerminalHost()
+{
+    if (ready_ && !finished_) Finish(false);
+    if (ready_) {
+        for (int s : EndingSignals) signal(s, SIG_DFL);
+        if (!SanitizerBuild)
+            for (int s : CrashSignals) signal(s, SIG_DFL);
+        signal(SIGWINCH, SIG_DFL);
+    }
+    for (int& fd : sig.wake_pipe)
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+}
+
+void TerminalHost::Finish(bool keep_console_text)
+{
+    if (!ready_ || finished_) return;
+    finished_ = true;
+    std::string out = renderer_->End();
+    if (keep_console_text) {
+        // The console text ends above the console cursor.
+        const int last = WhereX() == 1 ? WhereY() - 1 : WhereY();
+        for (int row = 1; row <= last && row <= ScreenRows; ++row) out += renderer_->PlainRow(ScreenCells(), row) + "\r\n";
+    }
+    WriteAll(out);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &sig.saved);
+    sig.restore_len = 0;
+    sig.have_saved = false;
+}
+
+bool TerminalHost::Monochrome() const { return renderer_ && renderer_->Monochrome(); }
+
+void TerminalHost::QuerySize()
+{
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        renderer_->Resize(ws.ws_col, ws.ws_row);
+    } else {
+        renderer_->Resize(ScreenColumns, ScreenRows);
+    }
+}
+
+void TerminalHost::WriteAll(const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{STDOUT_FILENO, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else {
+            RunError(n < 0 ? errno : EIO);
+        }
+    }
+}
+
+void TerminalHost::Present()
+{
+    if (resized) {
+        resized = 0;
+        QuerySize();
+    }
+    WriteAll(renderer_->Update(ScreenCells(), CursorShown(), WhereX(), WhereY()));
+}
+
+void TerminalHost::ReadInput(int timeout_ms, bool may_time_out)
+{
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {sig.wake_pipe[0], POLLIN, 0}};
+    const int n = poll(fds, sig.wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+    if (n < 0) {
+        if (errno == EINTR) return;
+        RunError(errno);
+    }
+    if (n > 0 && (fds[1].revents & POLLIN)) {
+        char drain[64];
+        while (read(sig.wake_pipe[0], drain, sizeof drain) > 0) {
+        }
+    }
+    decoded_.clear();
+    if (n == 0) {
+        if (may_time_out && decoder_->Pending()) decoder_->Timeout(decoded_);
+    } else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buf[4096];
+        const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+        if (got < 0) {
+            if (errno != EINTR && errno != EAGAIN) RunError(errno);
+        } else if (got == 0) {
+            RunError(EIO);  // the terminal has gone
+        } else {
+            decoder_->Feed(std::string_view(buf, static_cast<std::size_t>(got)), decoded_);
+        }
+    }
+    // Keys typed while the terminal is too small to show the screen would
+    // act unseen: they are dropped.
+    if (renderer_->TooSmall()) return;
+    for (const KeyPress& k : decoded_) PushKey(k);
+}
+
+void TerminalHost::WaitForKeys()
+{
+    for (;;) {
+        Present();
+        ReadInput(decoder_->Pending() ? EscapeDelayMs : -1, true);
+        if (resized) continue;
+        if (QueuedKeys() > 0) return;
+    }
+}
+
+void TerminalHost::PollKeys()
+{
+    ReadInput(0, false);
+}

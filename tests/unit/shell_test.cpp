@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/program_exit.h"
+#include "shell/shell.h"
+#include "test_support.h"
+
+namespace {
+
+// Runs the whole program in-process until the key script ends or the
+// program does; returns the exit code, or -1 when the keys ran out first.
+int RunProgram()
+{
+    try {
+        RunZazIze();
+    } catch (const ProgramEnd& end) {
+        return end.code;
+    } catch (const KeyScriptEnded&) {
+        return -1;
+    }
+    return -2;
+}
+
+int BarRow()
+{
+    int found = 0;
+    for (int row = 6; row <= 14; ++row)
+        if (AttrsAre(row, 5, 23, 0x2F)) found = found ? -1 : row;
+    return found;
+}
+
+}  // namespace
+
+TEST(Shell, FirstScreenShowsBackgroundTitleAndMainMenu)
+{
+    TempWorkDir dir;
+    HeadlessScreen screen;
+    EXPECT_EQ(RunProgram(), -1);
+    // Shaded background everywhere outside the title, the menu and its shadow.
+    EXPECT_EQ(CharAt(1, 1), 0xB0);
+    EXPECT_EQ(AttrAt(1, 1), 0x7F);
+    EXPECT_EQ(CharAt(80, 25), 0xB0);
+    EXPECT_EQ(AttrAt(80, 25), 0x7F);
+    EXPECT_EQ(CharAt(9, 1), 0xB0);
+    EXPECT_EQ(CharAt(71, 1), 0xB0);
+    EXPECT_EQ(ScreenText(1, 10, 12), "KOR");
+    EXPECT_NE(CharAt(70, 1), 0xB0);
+    EXPECT_TRUE(AttrsAre(1, 1, 80, 0x7F));
+    // The banner lines were painted over.
+    EXPECT_EQ(CharAt(1, 2), 0xB0);
+    // The menu.
+    EXPECT_EQ(ScreenText(5, 3, 25), "┌──┤ Main Menu ├──────┐");
+    EXPECT_EQ(ScreenText(6, 5, 23), " Global options    ");
+    EXPECT_EQ(ScreenText(13, 5, 23), " Quit (Don't save) ");
+    EXPECT_EQ(ScreenText(14, 5, 23), " Exit (Save)       ");
+    EXPECT_EQ(ScreenText(15, 3, 25), "└─────────────────────┘");
+    EXPECT_EQ(BarRow(), 6);
+    EXPECT_EQ(AttrAt(26, 6), 0x08);
+    EXPECT_EQ(CharAt(26, 6), 0xB0);
+    EXPECT_EQ(AttrAt(5, 16), 0x08);
+    EXPECT_FALSE(CursorShown());
+    EXPECT_FALSE(std::filesystem::exists("kor.cfg"));
+}
+
+TEST(Shell, EscMovesTheBarToExitInsAndDelDoNothing)
+{
+    TempWorkDir dir;
+    HeadlessScreen screen;
+    StepHost host({
+        [] { PushKeyCode(KeyCode::Down); },
+        [] { EXPECT_EQ(BarRow(), 7); PushKeyCode(KeyCode::Ins); },
+        [] { EXPECT_EQ(BarRow(), 7); PushKeyCode(KeyCode::Del); },
+        [] { EXPECT_EQ(BarRow(), 7); PushKeyCode(KeyCode::Esc); },
+        [] { EXPECT_EQ(BarRow(), 14); PushKeyCode(KeyCode::Esc); },
+        [] { EXPECT_EQ(BarRow(), 14); },
+    });
+    InstallHost(&host);
+    EXPECT_EQ(RunProgram(), -1);
+    EXPECT_EQ(BarRow(), 14);
+}
+
+TEST(Shell, TheBarReturnsToTheEntryThatWasUsed)
+{
+    TempWorkDir dir;
+    HeadlessScreen screen;
+    HeadlessScreen::Keys({KeyCode::Down, KeyCode::Down, KeyCode::Down, KeyCode::Enter});
+    EXPECT_EQ(RunProgram(), -1);
+    EXPECT_EQ(BarRow(), 9);
+    EXPECT_EQ(ScreenText(5, 3, 25), "┌──┤ Main Menu ├──────┐");
+}
+
+TEST(Shell, QuitShowsTheClosingScreenAndWritesNothing)
+{
+    TempWorkDir dir;
+    HeadlessScreen screen;
+    HeadlessScreen::Keys({KeyCode::Up, KeyCode::Up, KeyCode::Enter});
+    EXPECT_EQ(RunProgram(), 0);
+    const char* lines[] = {
+        "Korvane Configuration Utility for __ WideBeta 2",
+        "",
+        "If you want some extra functionality, and more control, you should probably",
+        "go through the KOR.CFG to adjust settings to be just the way you like them.",
+        "But you probably don't want to do that unless you are a KOR guru ;)",
+        "",
+        "Bug reports and suggestions goes to: ",
+    };
+    for (int row = 1; row <= 7; ++row) {
+        const std::string expected = lines[row - 1];
+        EXPECT_EQ(ScreenText(row, 1, static_cast<int>(expected.size())), expected) << row;
+    }
+    EXPECT_NE(ScreenText(7).find('@'), std::string::npos);
+    for (int row = 1; row <= 25; ++row) EXPECT_TRUE(AttrsAre(row, 1, 80, 0x07)) << row;
+    EXPECT_EQ(ScreenText(8), std::string(80, ' '));
+    EXPECT_EQ(WhereX(), 1);
+    EXPECT_EQ(WhereY(), 8);
+    EXPECT_TRUE(CursorShown());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
