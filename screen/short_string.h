@@ -19,6 +19,7 @@ public:
     constexpr ShortString() = default;
     constexpr ShortString(std::string_view s) { Assign(s); }  // NOLINT: implicit on purpose
     constexpr ShortString(const char* s) { Assign(std::string_view(s)); }  // NOLINT
+    ShortString(const std::string& s) { Assign(std::string_view(s)); }  // NOLINT
     template <std::size_t M>
     constexpr ShortString(const ShortString<M>& s) { Assign(s.View()); }  // NOLINT
 
@@ -29,6 +30,7 @@ public:
     }
     constexpr ShortString& operator=(std::string_view s) { Assign(s); return *this; }
     constexpr ShortString& operator=(const char* s) { Assign(std::string_view(s)); return *this; }
+    ShortString& operator=(const std::string& s) { Assign(std::string_view(s)); return *this; }
     template <std::size_t M>
     constexpr ShortString& operator=(const ShortString<M>& s) { Assign(s.View()); return *this; }
 

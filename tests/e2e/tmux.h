@@ -1,0 +1,172 @@
+// Runs the real program in a detached tmux server of its own, types keys
+// into it and reads its screen back.
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+inline std::string ShellQuote(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+inline std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class TmuxSession {
+public:
+    // Starts the command in directory dir, in a window of columns x rows,
+    // with TERM set to term.
+    TmuxSession(const std::filesystem::path& dir, const std::string& command, const std::string& term = "xterm-256color",
+                int columns = 80, int rows = 25)
+    {
+        static int counter = 0;
+        socket_ = "zazize-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        conf_ = std::filesystem::temp_directory_path() / (socket_ + ".conf");
+        std::ofstream(conf_) << "set -g remain-on-exit on\nset -g status off\nset -g history-limit 100\n";
+        status_ = std::filesystem::temp_directory_path() / (socket_ + ".status");
+        std::filesystem::remove(status_);
+        // The shell records the program's exit status (128 + n after signal n).
+        const std::string inner = "env TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8 " + command +
+                                  "; echo $? > " + status_.string();
+        Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s main -c " +
+             ShellQuote(dir.string()) + " " + ShellQuote(inner));
+    }
+    ~TmuxSession()
+    {
+        Tmux("kill-server");
+        std::error_code ec;
+        std::filesystem::remove(conf_, ec);
+        std::filesystem::remove(status_, ec);
+    }
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    std::string Tmux(const std::string& args) const
+    {
+        return RunCommand("LANG=C.UTF-8 tmux -u -L " + socket_ + " -f " + conf_.string() + " " + args + " 2>&1");
+    }
+
+    // Key names as tmux knows them: Down, Escape, Enter, F10, or literal text with -l.
+    void Keys(const std::string& keys) const { Tmux("send-keys -t main " + keys); }
+    void Text(const std::string& text) const { Tmux("send-keys -t main -l " + ShellQuote(text)); }
+
+    // The screen as text lines; with escapes, with the colour and attribute
+    // sequences tmux shows.
+    std::vector<std::string> Screen(bool escapes = false) const { return Capture(escapes ? " -e" : ""); }
+
+    // The screen and the lines that scrolled off its top.
+    std::vector<std::string> ScreenWithHistory() const { return Capture(" -S -"); }
+
+    std::vector<std::string> Capture(const std::string& options) const
+    {
+        const std::string text = Tmux("capture-pane -p -N -t main" + options);
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t nl = text.find('\n', start);
+            lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+            if (nl == std::string::npos) break;
+            start = nl + 1;
+        }
+        return lines;
+    }
+    std::string Line(int row, bool escapes = false) const
+    {
+        const auto lines = Screen(escapes);
+        return row >= 1 && row <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(row - 1)] : "";
+    }
+
+    // Waits until the screen contains the text; false after ten seconds.
+    bool WaitFor(const std::string& text) const
+    {
+        for (int i = 0; i < 200; ++i) {
+            for (const auto& line : Screen())
+                if (line.find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Waits until a condition on the screen holds; false after ten seconds.
+    template <typename F>
+    bool WaitUntil(F condition) const
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // The exit status once the program has ended (ten seconds at most).
+    std::optional<int> WaitExit() const
+    {
+        for (int i = 0; i < 200; ++i) {
+            std::ifstream in(status_);
+            int status = -1;
+            if (in >> status) return status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::nullopt;
+    }
+
+    // The program's process: the child of the pane's shell.
+    int Pid() const
+    {
+        const std::string shell = Tmux("display -p -t main '#{pane_pid}'");
+        return std::stoi(RunCommand("pgrep -P " + std::to_string(std::stoi(shell)) + " | head -1"));
+    }
+
+    void Resize(int columns, int rows) const
+    {
+        Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    }
+
+private:
+    std::string socket_;
+    std::filesystem::path conf_;
+    std::filesystem::path status_;
+};
+
+// A fresh empty directory, removed again at the end.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zazize-e2e-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
+    }
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};

@@ -1,0 +1,317 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+// Readable failures: "{ch 0x00 scan 72}".
+static void PrintTo(const KeyPress& k, std::ostream* os)
+{
+    *os << "{ch 0x" << std::hex << int{k.ch} << std::dec << " scan " << int{k.scan} << "}";
+}
+
+namespace {
+
+using Keys = std::vector<KeyPress>;
+
+constexpr KeyPress Ch(std::uint8_t c) { return {c, 0}; }
+constexpr KeyPress Ext(std::uint8_t scan) { return {0, scan}; }
+constexpr KeyPress Enter{13, Scan::Enter};
+constexpr KeyPress Esc{27, Scan::Esc};
+constexpr KeyPress Backspace{8, Scan::Backspace};
+constexpr KeyPress Tab{9, Scan::Tab};
+
+Keys Decode(std::string_view bytes, bool utf8 = true)
+{
+    KeyDecoder d(utf8);
+    Keys out;
+    d.Feed(bytes, out);
+    EXPECT_FALSE(d.Pending()) << "bytes held after a complete input";
+    return out;
+}
+
+struct Case {
+    std::string bytes;
+    Keys keys;
+};
+
+// Complete inputs: nothing is left pending after them.
+const std::vector<Case>& Utf8Cases()
+{
+    static const std::vector<Case> cases = {
+        // ordinary keys
+        {"a", {Ch('a')}},
+        {"Az~ ", {Ch('A'), Ch('z'), Ch('~'), Ch(' ')}},
+        {"\r", {Enter}},
+        {"\n", {Enter}},
+        {"\r\n", {Enter}},
+        {"\r\r", {Enter, Enter}},
+        {"\n\r", {Enter, Enter}},
+        {"\r\n\n", {Enter, Enter}},
+        {"a\r\nb", {Ch('a'), Enter, Ch('b')}},
+        {"\x7f", {Backspace}},
+        {"\b", {Backspace}},
+        {"\t", {Tab}},
+        {"\x19", {Ch(25)}},
+        {"\x01\x1f", {Ch(1), Ch(31)}},
+        {std::string("\0x\0", 3), {Ch('x')}},
+        // cursor block: normal and application mode
+        {"\x1b[A", {Ext(Scan::Up)}},
+        {"\x1b[B", {Ext(Scan::Down)}},
+        {"\x1b[C", {Ext(Scan::Right)}},
+        {"\x1b[D", {Ext(Scan::Left)}},
+        {"\x1bOA", {Ext(Scan::Up)}},
+        {"\x1bOB", {Ext(Scan::Down)}},
+        {"\x1bOC", {Ext(Scan::Right)}},
+        {"\x1bOD", {Ext(Scan::Left)}},
+        {"\x1b[H", {Ext(Scan::Home)}},
+        {"\x1b[F", {Ext(Scan::End)}},
+        {"\x1bOH", {Ext(Scan::Home)}},
+        {"\x1bOF", {Ext(Scan::End)}},
+        // VT220 editing keys (tmux, screen, PuTTY, Linux console)
+        {"\x1b[1~", {Ext(Scan::Home)}},
+        {"\x1b[7~", {Ext(Scan::Home)}},
+        {"\x1b[4~", {Ext(Scan::End)}},
+        {"\x1b[8~", {Ext(Scan::End)}},
+        {"\x1b[2~", {Ext(Scan::Ins)}},
+        {"\x1b[3~", {Ext(Scan::Del)}},
+        {"\x1b[5~", {Ext(Scan::PgUp)}},
+        {"\x1b[6~", {Ext(Scan::PgDn)}},
+        // keypad 5 has no key
+        {"\x1b[E", {}},
+        {"\x1bOE", {}},
+        {"\x1b[G", {}},
+        // function keys
+        {"\x1bOP", {Ext(Scan::F1)}},
+        {"\x1bOQ", {Ext(Scan::F2)}},
+        {"\x1bOR", {Ext(Scan::F3)}},
+        {"\x1bOS", {Ext(Scan::F4)}},
+        {"\x1b[11~", {Ext(Scan::F1)}},
+        {"\x1b[12~", {Ext(Scan::F2)}},
+        {"\x1b[13~", {Ext(Scan::F3)}},
+        {"\x1b[14~", {Ext(Scan::F4)}},
+        {"\x1b[[A", {Ext(Scan::F1)}},
+        {"\x1b[[B", {Ext(Scan::F2)}},
+        {"\x1b[[C", {Ext(Scan::F3)}},
+        {"\x1b[[D", {Ext(Scan::F4)}},
+        {"\x1b[[E", {Ext(Scan::F5)}},
+        {"\x1b[15~", {Ext(Scan::F5)}},
+        {"\x1b[17~", {Ext(Scan::F6)}},
+        {"\x1b[18~", {Ext(Scan::F7)}},
+        {"\x1b[19~", {Ext(Scan::F8)}},
+        {"\x1b[20~", {Ext(Scan::F9)}},
+        {"\x1b[21~", {Ext(Scan::F10)}},
+        {"\x1b[23~", {Ext(Scan::F11)}},
+        {"\x1b[24~", {Ext(Scan::F12)}},
+        {"\x1b[16~\x1b[22~\x1b[25~\x1b[0~\x1b[~", {}},
+        // modifiers give the unmodified key
+        {"\x1b[1;5A", {Ext(Scan::Up)}},
+        {"\x1b[1;2H", {Ext(Scan::Home)}},
+        {"\x1b[1;3P", {Ext(Scan::F1)}},
+        {"\x1b[1;5S", {Ext(Scan::F4)}},
+        {"\x1b[3;5~", {Ext(Scan::Del)}},
+        {"\x1b[21;2~", {Ext(Scan::F10)}},
+        {"\x1b[24;8~", {Ext(Scan::F12)}},
+        {"\x1bO5B", {Ext(Scan::Down)}},
+        {"\x1bO2Q", {Ext(Scan::F2)}},
+        {"\x1b[2$", {Ext(Scan::Ins)}},  // rxvt Shift+Ins
+        {"\x1b[Z", {Ext(Scan::Tab)}},   // back tab
+        // keypad in application mode
+        {"\x1bOM", {Enter}},
+        {"\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo", {Ch('*'), Ch('+'), Ch(','), Ch('-'), Ch('.'), Ch('/')}},
+        {"\x1bOp\x1bOt\x1bOy", {Ch('0'), Ch('4'), Ch('9')}},
+        // unknown and malformed sequences are consumed whole
+        {"\x1b[99~x", {Ch('x')}},
+        {"\x1b[?1;2cx", {Ch('x')}},        // device attributes report
+        {"\x1b[<0;12;5Mx", {Ch('x')}},     // SGR mouse report
+        {"\x1b[200~hi\x1b[201~", {Ch('h'), Ch('i')}},  // bracketed paste marks
+        {"\x1b[2 qx", {Ch('x')}},
+        {"\x1b[5;3Ax", {Ch('x')}},
+        {"\x1b[[zx", {Ch('x')}},
+        {"\x1bOzx", {Ch('x')}},
+        {"\x1b[1\x1b[B", {Ext(Scan::Down)}},  // a sequence broken off by another
+        {"\x1b[3\r", {Enter}},
+        {"\x1bO\x7f", {Backspace}},
+        // Alt with a key: both dropped
+        {"\x1bx", {}},
+        {"\x1bxy", {Ch('y')}},
+        {"\x1b\r", {}},
+        {"\x1b\x7f", {}},
+        {"\x1b\xc3\xa9z", {Ch('z')}},
+        {"\x1b\x1b[A", {Esc, Ext(Scan::Up)}},
+        // typed UTF-8 characters
+        {"\xc3\xa9", {Ch(0x82)}},           // é
+        {"\xc3\xb1", {Ch(0xA4)}},           // ñ
+        {"\xc3\x9f", {Ch(0xE1)}},           // ß
+        {"\xce\xb1", {Ch(0xE0)}},           // α is the character 0xE0
+        {"\xe2\x94\x80", {Ch(0xC4)}},       // ─
+        {"\xe2\x82\xac", {}},               // € has no CP437 byte
+        {"\xf0\x9f\x98\x80", {}},           // neither has an emoji
+        {"\xe2\x98\xba", {}},               // ☺ is the glyph of a control byte
+        // invalid UTF-8 is dropped
+        {"\xff\xfe\x80\xbf", {}},
+        {"\xc3" "a", {Ch('a')}},
+        {"a\xe9" "b", {Ch('a'), Ch('b')}},
+        {"\xc0\xaf\xc1\xbf", {}},           // overlong forms
+        {"\xe0\x83\xa9\xf0\x80\x83\xa9", {}},  // é in three and in four bytes
+        {"\xed\xa0\x80", {}},               // a surrogate
+        {"\xf4\x90\x80\x80", {}},           // beyond U+10FFFF
+        {"\xc3\xa9\xa9", {Ch(0x82)}},
+        {"\xe2\x94\r", {Enter}},
+        // mixed
+        {"ab\x1b[Bc\x1bOPd", {Ch('a'), Ch('b'), Ext(Scan::Down), Ch('c'), Ext(Scan::F1), Ch('d')}},
+    };
+    return cases;
+}
+
+TEST(KeyDecoder, DecodesTable)
+{
+    for (const Case& c : Utf8Cases()) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+}
+
+TEST(KeyDecoder, SplitAnywhereDecodesTheSame)
+{
+    for (const Case& c : Utf8Cases()) {
+        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+            KeyDecoder d(true);
+            Keys out;
+            d.Feed(std::string_view(c.bytes).substr(0, cut), out);
+            d.Feed(std::string_view(c.bytes).substr(cut), out);
+            EXPECT_EQ(out, c.keys) << testing::PrintToString(c.bytes) << " cut after " << cut;
+            EXPECT_FALSE(d.Pending());
+        }
+    }
+}
+
+TEST(KeyDecoder, Latin1Table)
+{
+    const Case cases[] = {
+        {"\xe9", {Ch(0x82)}},  // é
+        {"\xf1", {Ch(0xA4)}},  // ñ
+        {"\xdf", {Ch(0xE1)}},  // ß
+        {"\xc4", {Ch(0x8E)}},  // Ä
+        {"\xb5", {Ch(0xE6)}},  // µ
+        {"\xa0", {Ch(0xFF)}},  // no-break space
+        {"\x85\x9b\xa4\xc0", {}},  // C1 controls, ¤ and À have no byte
+        {"\x1b\xe9x", {Ch('x')}},
+        {"a\x1b[Ab", {Ch('a'), Ext(Scan::Up), Ch('b')}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, false), c.keys) << testing::PrintToString(c.bytes);
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTimeout)
+{
+    KeyDecoder d(true);
+    Keys out;
+    EXPECT_FALSE(d.Pending());
+    d.Feed("\x1b", out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(d.Pending());
+    d.Timeout(out);
+    EXPECT_EQ(out, Keys{Esc});
+    EXPECT_FALSE(d.Pending());
+    d.Feed("[A", out);  // after the timeout these are typed characters
+    EXPECT_EQ(out, (Keys{Esc, Ch('['), Ch('A')}));
+}
+
+TEST(KeyDecoder, EscEscGivesOneEscAndHoldsTheOther)
+{
+    KeyDecoder d(true);
+    Keys out;
+    d.Feed("\x1b\x1b", out);
+    EXPECT_EQ(out, Keys{Esc});
+    EXPECT_TRUE(d.Pending());
+    d.Timeout(out);
+    EXPECT_EQ(out, (Keys{Esc, Esc}));
+}
+
+TEST(KeyDecoder, TimeoutDropsUnfinishedSequences)
+{
+    for (const std::string held : {"\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\xc3", "\xf0\x9f\x98", "\x1b\xc3"}) {
+        KeyDecoder d(true);
+        Keys out;
+        d.Feed(held, out);
+        EXPECT_TRUE(d.Pending()) << testing::PrintToString(held);
+        d.Timeout(out);
+        EXPECT_FALSE(d.Pending());
+        d.Feed("x", out);
+        EXPECT_EQ(out, Keys{Ch('x')}) << testing::PrintToString(held);
+    }
+}
+
+TEST(KeyDecoder, TimeoutBetweenCrAndLfGivesTwoEnters)
+{
+    KeyDecoder d(true);
+    Keys out;
+    d.Feed("\r", out);
+    EXPECT_FALSE(d.Pending());
+    d.Timeout(out);
+    d.Feed("\n", out);
+    EXPECT_EQ(out, (Keys{Enter, Enter}));
+}
+
+TEST(KeyDecoder, OverlongSequenceIsDropped)
+{
+    const std::string digits(40, '1');
+    EXPECT_EQ(Decode("\x1b[" + digits + "~x"), Keys{Ch('x')});
+    EXPECT_EQ(Decode("\x1b[" + std::string(40, '0') + "1Ax"), Keys{Ch('x')});
+    EXPECT_EQ(Decode("\x1bO" + digits + "Ax"), Keys{Ch('x')});
+
+    // a very long one arriving in pieces is consumed to its end
+    KeyDecoder d(true);
+    Keys out;
+    d.Feed("\x1b[", out);
+    for (int i = 0; i < 1000; ++i) d.Feed("12;", out);
+    EXPECT_TRUE(d.Pending());
+    d.Feed("~\x1b[Dy", out);
+    EXPECT_EQ(out, (Keys{Ext(Scan::Left), Ch('y')}));
+}
+
+bool ValidKey(const KeyPress& k)
+{
+    if (k.scan == 0) return k.ch != 0;
+    if (k.ch != 0) return k == Enter || k == Esc || k == Backspace || k == Tab;
+    const std::uint8_t s = k.scan;
+    return (s >= Scan::F1 && s <= Scan::F10) || s == Scan::F11 || s == Scan::F12 || s == Scan::Home ||
+           s == Scan::Up || s == Scan::PgUp || s == Scan::Left || s == Scan::Right || s == Scan::End ||
+           s == Scan::Down || s == Scan::PgDn || s == Scan::Ins || s == Scan::Del || s == Scan::Tab;
+}
+
+// Random streams rich in the bytes that make up sequences: every key is a real
+// key, and how the stream is cut into reads changes nothing.
+TEST(KeyDecoder, RandomStreamsGiveValidKeysWhateverTheCuts)
+{
+    using namespace std::string_literals;
+    const std::string pool =
+        "\x1b\x1b\x1b[[OO0123456789;;~~$ABCDEFHMPQRSZjpy\r\n\x7f\b\t\x19 a\x80\xbf\xc3\xa9\xe2\x94\xf0\x9f\xff\0"s;
+    std::mt19937 rng(437);
+    for (const bool utf8 : {true, false}) {
+        for (int round = 0; round < 50; ++round) {
+            std::string stream;
+            for (int i = 0; i < 400; ++i) {
+                stream += (rng() % 4 == 0) ? static_cast<char>(rng() % 256)
+                                           : pool[rng() % pool.size()];
+            }
+            KeyDecoder whole(utf8);
+            Keys all;
+            whole.Feed(stream, all);
+            for (const KeyPress& k : all) EXPECT_TRUE(ValidKey(k)) << testing::PrintToString(k);
+
+            KeyDecoder pieces(utf8);
+            Keys cut;
+            for (std::size_t pos = 0; pos < stream.size();) {
+                const std::size_t n = 1 + rng() % 7;
+                pieces.Feed(std::string_view(stream).substr(pos, n), cut);
+                pos += n;
+            }
+            EXPECT_EQ(cut, all);
+            EXPECT_EQ(pieces.Pending(), whole.Pending());
+        }
+    }
+}
+
+}  // namespace

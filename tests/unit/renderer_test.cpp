@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/screen_renderer.h"
+#include "platform/term_caps.h"
+#include "shell/pick_menu.h"
+#include "test_support.h"
+
+namespace {
+
+// A small ANSI terminal: enough of xterm to replay what the renderer sends
+// (cursor moves, SGR colours and attributes, erase, clear, UTF-8 and the
+// VT100 line-drawing set) and check that it shows the cell buffer.
+class MiniTerminal {
+public:
+    struct Cell {
+        std::string glyph = " ";
+        int fg = -1, bg = -1;
+        bool bold = false, reverse = false, underline = false;
+    };
+    MiniTerminal(int cols, int rows) : cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols * rows)) {}
+
+    void Feed(const std::string& bytes)
+    {
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            const unsigned char c = static_cast<unsigned char>(bytes[i]);
+            if (c == 0x1B) {
+                i = Escape(bytes, i + 1);
+            } else if (c == 0x0E) {
+                acs_ = true, ++i;
+            } else if (c == 0x0F) {
+                acs_ = false, ++i;
+            } else if (c < 0x20) {
+                ++i;
+            } else {
+                std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                Put(bytes.substr(i, len));
+                i += len;
+            }
+        }
+    }
+    const Cell& At(int row, int col) const { return cells_[static_cast<std::size_t>(row * cols_ + col)]; }
+
+private:
+    std::size_t Escape(const std::string& b, std::size_t i)
+    {
+        if (i >= b.size()) return i;
+        if (b[i] == '(') {
+            acs_ = i + 1 < b.size() && b[i + 1] == '0';
+            return i + 2;
+        }
+        if (b[i] != '[') return i + 1;  // ESC = ESC > and the like
+        std::size_t j = i + 1;
+        std::string params;
+        while (j < b.size() && !(b[j] >= 0x40 && b[j] <= 0x7E)) params += b[j++];
+        const char final = b[j];
+        std::vector<int> p;
+        if (!params.empty() && params[0] != '?') {
+            std::size_t k = 0;
+            while (k <= params.size()) {
+                const std::size_t semi = params.find(';', k);
+                const std::string part = params.substr(k, semi == std::string::npos ? std::string::npos : semi - k);
+                p.push_back(part.empty() ? 0 : std::stoi(part));
+                if (semi == std::string::npos) break;
+                k = semi + 1;
+            }
+        }
+        const auto arg = [&](std::size_t n, int def) { return n < p.size() && p[n] != 0 ? p[n] : def; };
+        switch (final) {
+            case 'H': row_ = arg(0, 1) - 1; col_ = arg(1, 1) - 1; break;
+            case 'J': for (auto& cell : cells_) cell = Blank(); break;
+            case 'X':
+                for (int k = 0; k < arg(0, 1) && col_ + k < cols_; ++k)
+                    cells_[static_cast<std::size_t>(row_ * cols_ + col_ + k)] = Blank();
+                break;
+            case 'm':
+                if (p.empty()) p.push_back(0);
+                for (int v : p) {
+                    if (v == 0) pen_ = Cell{};
+                    else if (v == 1) pen_.bold = true;
+                    else if (v == 4) pen_.underline = true;
+                    else if (v == 7) pen_.reverse = true;
+                    else if (v >= 30 && v <= 37) pen_.fg = v - 30;
+                    else if (v >= 90 && v <= 97) pen_.fg = v - 90 + 8;
+                    else if (v == 39) pen_.fg = -1;
+                    else if (v >= 40 && v <= 47) pen_.bg = v - 40;
+                    else if (v == 49) pen_.bg = -1;
+                }
+                break;
+            default: break;
+        }
+        return j + 1;
+    }
+    Cell Blank() const
+    {
+        Cell c;
+        c.bg = pen_.bg;
+        return c;
+    }
+    void Put(const std::string& glyph)
+    {
+        if (col_ >= cols_) return;  // the renderer never relies on wrapping
+        Cell c = pen_;
+        c.glyph = glyph;
+        if (acs_ && glyph.size() == 1) c.glyph = "acs:" + glyph;
+        cells_[static_cast<std::size_t>(row_ * cols_ + col_)] = c;
+        ++col_;
+    }
+
+    int cols_, rows_;
+    int row_ = 0, col_ = 0;
+    bool acs_ = false;
+    Cell pen_;
+    std::vector<Cell> cells_;
+};
+
+TermCaps Caps(const char* term, bool utf8 = true)
+{
+    TermCaps caps;
+    EXPECT_TRUE(LoadTermCaps(term, utf8, caps)) << term;
+    return caps;
+}
+
+// Checks that the terminal shows the cell buffer in the given origin.
+void ExpectShows(const MiniTerminal& t, const CellBuffer& cells, int colors, int ox = 0, int oy = 0)
+{
+    for (int row = 0; row < ScreenRows; ++row)
+        for (int col = 0; col < ScreenColumns; ++col) {
+            const std::uint8_t ch = cells[static_cast<std::size_t>(row * 80 + col) * 2];
+            const std::uint8_t attr = cells[static_cast<std::size_t>(row * 80 + col) * 2 + 1];
+            const auto& cell = t.At(row + oy, col + ox);
+            ASSERT_EQ(cell.glyph, std::string(Cp437Utf8(ch))) << "at " << col + 1 << "," << row + 1;
+            const bool blank = ch == 0 || ch == ' ' || ch == 0xFF;  // its foreground cannot be seen
+            if (colors >= 16) {
+                if (!blank) {
+                    ASSERT_EQ(cell.fg, AnsiColor(attr & 15)) << "at " << col + 1 << "," << row + 1;
+                }
+                ASSERT_EQ(cell.bg, AnsiColor((attr >> 4) & 7)) << "at " << col + 1 << "," << row + 1;
+            } else if (colors == 8) {
+                if (!blank) {
+                    ASSERT_EQ(cell.fg, AnsiColor(attr & 7));
+                }
+                if (!blank) {
+                    ASSERT_EQ(cell.bold, (attr & 8) != 0);
+                }
+                ASSERT_EQ(cell.bg, AnsiColor((attr >> 4) & 7));
+            }
+        }
+}
+
+// The main menu over the shaded background, before and after one Down.
+std::pair<CellBuffer, CellBuffer> MainMenuDown()
+{
+    HeadlessScreen screen;
+    for (int row = 1; row <= 25; ++row) WriteAt(1, row, 0x7F, std::string(80, '\xB0'));
+    PickMenu m;
+    m.Init();
+    m.SetBounds(3, 5, 25, 15);
+    m.SetColors(15, 1, 15, 2, 15);
+    m.SetFrameStyle(1);
+    for (const char* item : {" Global options    ", " Global toggles    ", " LogLevel toggles  ",
+                             " Dirfiles          ", " Filetypes         ", " Nukemethods       ",
+                             " Migrate BBBS Cfg  ", " Quit (Don't save) ", " Exit (Save)       "})
+        m.AddItem(item);
+    CellBuffer before{}, after{};
+    StepHost host({[&] { before = ScreenCells(); PushKeyCode(KeyCode::Down); },
+                   [&] { after = ScreenCells(); PushKeyCode(KeyCode::Enter); }});
+    InstallHost(&host);
+    m.Run(" Main Menu ");
+    m.Done(false);
+    return {before, after};
+}
+
+}  // namespace
+
+TEST(ScreenRenderer, OneDownInTheMainMenuSendsTwoShortRows)
+{
+    const auto [before, after] = MainMenuDown();
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color"}) {
+        ScreenRenderer r(Caps(term));
+        MiniTerminal t(80, 25);
+        r.Resize(80, 25);
+        t.Feed(r.Begin());
+        t.Feed(r.Update(before, false, 1, 1));
+        ExpectShows(t, before, 16);
+        const std::string down = r.Update(after, false, 1, 1);
+        t.Feed(down);
+        ExpectShows(t, after, 16);
+        EXPECT_LE(down.size(), 64u) << term;
+        EXPECT_TRUE(r.Update(after, false, 1, 1).empty()) << "nothing changed, nothing sent";
+    }
+}
+
+TEST(ScreenRenderer, RandomChangesAlwaysEndInTheRightScreen)
+{
+    std::mt19937 rng(1234);
+    struct Case {
+        const char* term;
+        int colors;
+        int cols, rows;
+    };
+    for (const Case c : {Case{"xterm-256color", 16, 80, 25}, Case{"xterm", 8, 80, 25}, Case{"linux", 8, 80, 25},
+                         Case{"xterm-256color", 16, 100, 30}}) {
+        ScreenRenderer r(Caps(c.term));
+        MiniTerminal t(c.cols, c.rows);
+        r.Resize(c.cols, c.rows);
+        t.Feed(r.Begin());
+        CellBuffer cells{};
+        for (int round = 0; round < 200; ++round) {
+            const int changes = static_cast<int>(rng() % 40);
+            for (int k = 0; k < changes; ++k) {
+                const std::size_t cell = rng() % 2000;
+                const int run = static_cast<int>(rng() % 12);
+                for (int j = 0; j < run && cell + j < 2000; ++j) {
+                    const std::size_t at = (cell + static_cast<std::size_t>(j)) * 2;
+                    cells[at] = static_cast<std::uint8_t>(rng() % 3 == 0 ? ' ' : rng() % 256);
+                    cells[at + 1] = static_cast<std::uint8_t>(rng() % 4 == 0 ? 0x1F : rng() % 128);
+                }
+            }
+            t.Feed(r.Update(cells, false, 1, 1));
+            ExpectShows(t, cells, c.colors, (c.cols - 80) / 2, (c.rows - 25) / 2);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST(ScreenRenderer, WithoutColoursTheBarIsReverseVideo)
+{
+    const auto [before, after] = MainMenuDown();
+    ScreenRenderer r(Caps("vt100"));
+    ASSERT_TRUE(r.Monochrome());
+    MiniTerminal t(80, 25);
+    r.Resize(80, 25);
+    t.Feed(r.Update(before, false, 1, 1));
+    t.Feed(r.Update(after, false, 1, 1));
+    EXPECT_TRUE(t.At(6, 5).reverse);   // the bar on row 7
+    EXPECT_FALSE(t.At(5, 5).reverse);  // the row it left
+    EXPECT_FALSE(t.At(5, 5).underline);
+}
+
+TEST(ScreenRenderer, WithoutUtf8BoxesUseTheLineDrawingSet)
+{
+    const auto [before, after] = MainMenuDown();
+    ScreenRenderer r(Caps("xterm-256color", /*utf8=*/false));
+    MiniTerminal t(80, 25);
+    r.Resize(80, 25);
+    t.Feed(r.Begin());
+    const std::string out = r.Update(before, false, 1, 1);
+    t.Feed(out);
+    for (unsigned char ch : out) EXPECT_LT(ch, 0x80) << "only ASCII is sent";
+    EXPECT_EQ(t.At(4, 2).glyph, "acs:l");  // ┌
+    EXPECT_EQ(t.At(4, 3).glyph, "acs:q");  // ─
+    EXPECT_EQ(t.At(5, 2).glyph, "acs:x");  // │
+    EXPECT_EQ(t.At(0, 0).glyph, "acs:a");  // ░
+    EXPECT_EQ(t.At(5, 5).glyph, "G");
+}
+
+TEST(ScreenRenderer, TooSmallShowsANoticeThenTheWholeScreenAgain)
+{
+    const auto [before, after] = MainMenuDown();
+    ScreenRenderer r(Caps("xterm-256color"));
+    r.Resize(60, 20);
+    MiniTerminal small(60, 20);
+    const std::string notice = r.Update(before, false, 1, 1);
+    small.Feed(notice);
+    EXPECT_NE(notice.find("80x25"), std::string::npos);
+    EXPECT_TRUE(r.Update(after, false, 1, 1).empty());  // nothing more while too small
+    r.Resize(80, 25);
+    MiniTerminal t(80, 25);
+    t.Feed(r.Update(after, false, 1, 1));
+    ExpectShows(t, after, 16);
+}
+
+TEST(ScreenRenderer, CursorIsPlacedAndShownOnlyWhenVisible)
+{
+    TermCaps caps = Caps("xterm-256color");
+    ScreenRenderer r(caps);
+    r.Resize(80, 25);
+    CellBuffer cells{};
+    (void)r.Update(cells, false, 1, 1);
+    const std::string shown = r.Update(cells, true, 28, 5);
+    EXPECT_NE(shown.find(caps.MoveTo(4, 27)), std::string::npos);
+    EXPECT_NE(shown.find(caps.cnorm), std::string::npos);
+    const std::string hidden = r.Update(cells, false, 28, 5);
+    EXPECT_EQ(hidden, caps.civis);
+}
+
+TEST(MonoStyle, HighlightsDifferFromTheirNormalRows)
+{
+    struct Case {
+        std::uint8_t normal, high;
+    };
+    // Main menu, list editors, edited field (selected value and text).
+    for (const Case c : {Case{0x1F, 0x2F}, Case{0x2F, 0x3F}, Case{0x30, 0x03}}) {
+        const MonoLook a = MonoStyle(c.normal), b = MonoStyle(c.high);
+        EXPECT_TRUE(a.reverse != b.reverse || a.underline != b.underline) << std::hex << int(c.normal);
+    }
+}
