@@ -8,7 +8,9 @@ void HeadlessHost::WaitForKeys()
 
 KeyPress KeyFromCode(int code)
 {
-    if (code >= 100 && code % 100 == 0) return {0, static_cast<std::uint8_t>(code / 100)};
+    // Codes above 255 are extended keys; the program's keys have scan codes of
+    // 3 and more, so a code below 256 is always a character.
+    if (code > 255) return {0, static_cast<std::uint8_t>(code / 100)};
     switch (code) {
         case 13: return {13, Scan::Enter};
         case 27: return {27, Scan::Esc};

@@ -22,6 +22,6 @@ private:
 };
 
 // The key press that gives a program key code: a character code (1 to 255)
-// or a scan code times 100.
+// or a scan code times 100 (codes above 255).
 KeyPress KeyFromCode(int code);
 void PushKeyCode(int code);

@@ -70,6 +70,25 @@ private:
     std::size_t next_ = 0;
 };
 
+// A host that types one key each time the program waits for one, like a
+// person at the keyboard: nothing is ever typed ahead.
+class TypistHost final : public Host {
+public:
+    explicit TypistHost(std::vector<int> codes) : codes_(std::move(codes)) {}
+    void WaitForKeys() override
+    {
+        if (next_ >= codes_.size()) throw KeyScriptEnded{};
+        PushKeyCode(codes_[next_++]);
+    }
+    void PollKeys() override {}
+    bool Monochrome() const override { return false; }
+    std::size_t Typed() const { return next_; }
+
+private:
+    std::vector<int> codes_;
+    std::size_t next_ = 0;
+};
+
 inline std::uint8_t CharAt(int column, int row) { return ScreenCells()[static_cast<std::size_t>(CellOffset(column, row))]; }
 inline std::uint8_t AttrAt(int column, int row)
 {

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/line_editor.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int Col = 20;
+constexpr int Row = 10;
+
+struct Outcome {
+    std::string text;
+    int field;
+    int cursor;       // cursor column relative to the field's first column
+    std::string cells; // the field's columns as shown, plus the column after it
+};
+
+// Edits value in a field at (20, 10) with one key typed per wait, starting
+// in field 5 of a ten-field form.
+Outcome Edit(const std::string& value, int width, int max_length, std::vector<int> keys)
+{
+    HeadlessScreen screen;
+    WriteAt(Col + width, Row, 0x30, "]");
+    TypistHost typist(std::move(keys));
+    InstallHost(&typist);
+    CurrentField = 5;
+    FieldCount = 10;
+    const String255 result = EditLineText(value, width, max_length, Col, Row, 3, 0, '.', false);
+    EXPECT_FALSE(CursorShown()) << "every exit hides the cursor";
+    return {result.Str(), CurrentField, WhereX() - Col, ScreenText(Row, Col, Col + width)};
+}
+
+std::vector<int> Chars(const std::string& s)
+{
+    std::vector<int> v;
+    for (char c : s) v.push_back(static_cast<unsigned char>(c));
+    return v;
+}
+
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+using K = std::vector<int>;
+constexpr int Enter = KeyCode::Enter, Esc = KeyCode::Esc, Up = KeyCode::Up, Down = KeyCode::Down,
+              Left = KeyCode::Left, Right = KeyCode::Right, Home = KeyCode::Home, End = KeyCode::End,
+              Ins = KeyCode::Ins, Del = KeyCode::Del, F10 = KeyCode::F10, BkSp = 8, CtrlY = 25;
+
+}  // namespace
+
+TEST(EditLine, HowTheFieldIsLeft)
+{
+    struct Case {
+        const char* name;
+        K keys;
+        std::string text;
+        int field;
+    };
+    const Case cases[] = {
+        {"Enter at once", {Enter}, "abc", 5},
+        {"Down", {Down}, "abc", 6},
+        {"Up", {Up}, "abc", 4},
+        {"Esc untouched leaves the form", {Esc}, "abc", 0},
+        {"Esc after typing undoes", {'x', 'y', Esc}, "abc", 5},
+        {"Esc after a move undoes nothing but keeps the field", {Right, Esc}, "abc", 5},
+        {"F10 untouched", {F10}, "abc", 255},
+        {"F10 after Home is ignored", {Home, F10, Enter}, "abc", 5},
+        {"an unknown extended key keeps it untouched", {KeyCode::PgDn, Esc}, "abc", 0},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Edit("abc", 10, 20, c.keys);
+        EXPECT_EQ(o.text, c.text) << c.name;
+        EXPECT_EQ(o.field, c.field) << c.name;
+    }
+}
+
+TEST(EditLine, UpAndDownWrapAtTheEndsOfTheForm)
+{
+    HeadlessScreen screen;
+    FieldCount = 10;
+    for (const auto& [start, key, expected] : {std::tuple{1, Up, 10}, std::tuple{10, Down, 1},
+                                               std::tuple{0, Up, 10}, std::tuple{12, Down, 1}}) {
+        TypistHost typist({key});
+        InstallHost(&typist);
+        CurrentField = static_cast<std::uint8_t>(start);
+        (void)EditLineText("v", 5, 5, Col, Row, 3, 0, '.', false);
+        EXPECT_EQ(CurrentField, expected) << start;
+    }
+}
+
+TEST(EditLine, EditingKeys)
+{
+    struct Case {
+        const char* name;
+        std::string value;
+        int width, max;
+        K keys;
+        std::string text;
+        int cursor;
+        std::string cells;
+    };
+    const Case cases[] = {
+        {"first typed key replaces the value", "abc", 10, 20, {'x', Enter}, "x", 1, "x.........]"},
+        {"Right first goes to the third column", "abc", 10, 20, {Right, Enter}, "abc", 2, "abc.......]"},
+        {"Backspace first empties the field", "abc", 10, 20, {BkSp, Enter}, "", 0, "..........]"},
+        {"Left, Home, typing inserts", "abc", 10, 20, {Home, 'X', Enter}, "Xabc", 1, "Xabc......]"},
+        {"End then Backspace", "abcdef", 10, 20, {End, BkSp, Enter}, "abcde", 5, "abcde.....]"},
+        {"Delete under the cursor", "abcdef", 10, 20, {Home, Del, Del, Enter}, "cdef", 0, "cdef......]"},
+        {"Delete past the end does nothing", "abc", 10, 20, {End, Del, Enter}, "abc", 3, "abc.......]"},
+        {"Ctrl+Y empties, typing starts at the first column", "abc", 10, 20, {Right, CtrlY, 'q', Enter}, "q", 1,
+         "q.........]"},
+        {"overwrite replaces", "abcd", 10, 20, {Home, Ins, 'X', 'Y', Enter}, "XYcd", 2, "XYcd......]"},
+        {"five digits: insert mode full", "12345", 5, 5, {Home, '9', Enter}, "12345", 0, "12345]"},
+        {"five digits: overwrite, sixth ignored", "12345", 5, 5, Chars("") + K{Home, Ins} + Chars("987654") + K{Enter},
+         "98765", 5, "98765]"},
+        {"maximum length stops typing", "", 10, 3, Chars("abcdef") + K{Enter}, "abc", 3, "abc.......]"},
+        {"value longer than the width shows its start", std::string(30, 'v') + "w", 10, 255, {Enter},
+         std::string(30, 'v') + "w", 10, "vvvvvvvvvv]"},
+        {"Left at the start does nothing", "ab", 10, 20, {Home, Left, Left, 'z', Enter}, "zab", 1, "zab.......]"},
+        // Right, Ins or Del as the first key on an empty field leave the cursor past the end: a
+        // character typed there is appended.
+        {"Ins first on an empty field, then typing", "", 10, 20, {Ins, 'a', 'b', Enter}, "ab", 3, "ab........]"},
+        {"Del first on an empty field, then typing", "", 10, 20, {Del, 'a', Enter}, "a", 2, "a.........]"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Edit(c.value, c.width, c.max, c.keys);
+        EXPECT_EQ(o.text, c.text) << c.name;
+        EXPECT_EQ(o.cursor, c.cursor) << c.name;
+        EXPECT_EQ(o.cells, c.cells) << c.name;
+    }
+}
+
+TEST(EditLine, SixtyCharactersScrollAFortySixColumnField)
+{
+    std::string typed;
+    for (int i = 0; i < 60; ++i) typed += static_cast<char>('A' + i % 26);
+    const Outcome o = Edit("", 46, 255, Chars(typed) + K{Enter});
+    EXPECT_EQ(o.text, typed);
+    EXPECT_EQ(o.cursor, 46);  // just right of the field, never further
+    EXPECT_EQ(o.cells, typed.substr(14) + "]");
+}
+
+TEST(EditLine, EndOnASixtyCharacterText)
+{
+    std::string value;
+    for (int i = 0; i < 60; ++i) value += static_cast<char>('a' + i % 26);
+    const Outcome o = Edit(value, 46, 255, {End, Enter});
+    EXPECT_EQ(o.text, value);
+    EXPECT_EQ(o.cursor, 45);
+    EXPECT_EQ(o.cells, value.substr(15) + " ]");  // characters 16 to 60 and a space
+}
+
+TEST(EditLine, CtrlYInAScrolledField)
+{
+    const Outcome o = Edit(std::string(60, 'x'), 46, 255, {End, CtrlY, 'n', Enter});
+    EXPECT_EQ(o.text, "n");
+    EXPECT_EQ(o.cells, "n" + std::string(45, '.') + "]");
+}
+
+TEST(EditLine, BackspaceJumpsTheWindowBackFourCharacters)
+{
+    std::string value;
+    for (int i = 0; i < 30; ++i) value += static_cast<char>('a' + i % 26);
+    // End shows characters 22 to 30 in a ten-column field: first 22, offset 9.
+    K keys{End};
+    for (int i = 0; i < 9; ++i) keys.push_back(Left);  // offset 0, first 22
+    keys.push_back(Left);                              // first 21
+    keys.push_back(BkSp);                              // deletes 20; first 17, offset 3
+    keys.push_back(Enter);
+    const Outcome o = Edit(value, 10, 255, keys);
+    EXPECT_EQ(o.text, value.substr(0, 19) + value.substr(20));
+    EXPECT_EQ(o.cursor, 3);
+    EXPECT_EQ(o.cells, o.text.substr(16, 10) + "]");
+}
+
+TEST(EditLine, DeleteNeverWritesOutsideTheField)
+{
+    // The text exactly fills the field after Delete: no fill character
+    // over the closing bracket.
+    const Outcome o = Edit("abcdef", 5, 20, {Home, Del, Enter});
+    EXPECT_EQ(o.text, "bcdef");
+    EXPECT_EQ(o.cells, "bcdef]");
+}
+
+TEST(EditLine, SelectedValueAndColours)
+{
+    HeadlessScreen screen;
+    StepHost host({[] {
+        EXPECT_TRUE(AttrsAre(Row, Col, Col + 2, 0x03));   // the value in reverse colours
+        EXPECT_TRUE(AttrsAre(Row, Col + 3, Col + 9, 0x30)); // fill characters in the field colours
+        EXPECT_EQ(ScreenText(Row, Col, Col + 9), "abc.......");
+        EXPECT_TRUE(CursorShown());
+        PushKeyCode(KeyCode::Right);
+    }, [] {
+        EXPECT_TRUE(AttrsAre(Row, Col, Col + 9, 0x30));  // the selection went away
+        EXPECT_EQ(WhereX(), Col + 2);
+        PushKeyCode(KeyCode::Enter);
+    }});
+    InstallHost(&host);
+    CurrentField = 1;
+    FieldCount = 1;
+    EXPECT_EQ(EditLineText("abc", 10, 20, Col, Row, 3, 0, '.', false).Str(), "abc");
+    EXPECT_EQ(TextAttr() & 0x70, 0);  // Enter sets the background back to black
+}
+
+TEST(EditLine, KeysTypedAheadOfAnExtendedKeyAreThrownAway)
+{
+    HeadlessScreen screen;
+    CurrentField = 1;
+    FieldCount = 3;
+    StepHost host({[] {
+        EXPECT_EQ(QueuedKeys(), 0u);  // x, y and z are gone
+        PushKeyCode(KeyCode::Enter);
+    }});
+    InstallHost(&host);
+    HeadlessScreen::Keys({KeyCode::End, 'x', 'y', 'z'});
+    EXPECT_EQ(EditLineText("abc", 10, 20, Col, Row, 3, 0, '.', false).Str(), "abc");
+
+    // An Enter among them still ends the field, the text kept.
+    HeadlessScreen::Keys({KeyCode::Home, 'x', KeyCode::Enter});
+    EXPECT_EQ(EditLineText("abc", 10, 20, Col, Row, 3, 0, '.', false).Str(), "abc");
+    EXPECT_EQ(CurrentField, 1);
+}
+
+TEST(EditLine, FieldOfCapacityCutsToItsCapacity)
+{
+    HeadlessScreen screen;
+    ShortString<3> ext("ZI");
+    TypistHost typist(Chars("arjx") + K{Enter});
+    InstallHost(&typist);
+    EditLine(ext, ext, 3, 255, Col, Row, 3, 0, '.', false);
+    EXPECT_EQ(ext.Str(), "arj");
+}
