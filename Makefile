@@ -11,7 +11,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DZAZIZE_WERROR=ON
 endif
 
-.PHONY: all build deps run test test-asan install bench clean
+.PHONY: all build deps run test test-asan install bench fuzz clean
 
 all: build
 
@@ -44,6 +44,16 @@ bench: deps
 	@scripts/install-deps bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAZIZE_BENCH=ON -DZAZIZE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
+	build-bench/menu_bench
+
+# A short, fixed run of the fuzz targets (libFuzzer, clang).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps fuzz
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAZIZE_FUZZ=ON -DZAZIZE_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	mkdir -p build-fuzz/corpus_config
+	build-fuzz/tests/fuzz/fuzz_config_reader -max_total_time=$(FUZZ_SECONDS) -timeout=10 build-fuzz/corpus_config tests/fuzz/corpus_config
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) build-bench
+	rm -rf $(BUILD) $(BUILD_ASAN) build-bench build-fuzz

@@ -5,35 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/program_exit.h"
 #include "screen/file_names.h"
 
 namespace {
-
-// The Unicode characters of code page 437 bytes 0x80 to 0xFF.
-constexpr std::array<char32_t, 128> HighCp437{
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
-};
 
 void AppendUtf8(std::string& out, char32_t c)
 {
@@ -49,12 +36,18 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-char UnicodeToCp437(char32_t c)
+// A byte of a name on the host: ASCII stays as it is, the rest is code page
+// 437's character.
+char32_t NameCharToUnicode(std::uint8_t b)
+{
+    return b < 0x80 ? char32_t{b} : Cp437ToUnicode(b);
+}
+
+char NameCharFromUnicode(char32_t c)
 {
     if (c < 0x80) return static_cast<char>(c);
-    for (std::size_t i = 0; i < HighCp437.size(); ++i)
-        if (HighCp437[i] == c) return static_cast<char>(0x80 + i);
-    return '?';
+    const int b = UnicodeToCp437(c);
+    return b >= 0x80 ? static_cast<char>(b) : '?';
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b)
@@ -117,7 +110,7 @@ std::string Cp437ToUtf8(std::string_view cp437)
     out.reserve(cp437.size());
     for (char ch : cp437) {
         const auto b = static_cast<std::uint8_t>(ch);
-        AppendUtf8(out, b < 0x80 ? char32_t{b} : HighCp437[b - 0x80]);
+        AppendUtf8(out, NameCharToUnicode(b));
     }
     return out;
 }
@@ -155,7 +148,7 @@ std::string Utf8ToCp437(std::string_view utf8)
             ++i;
             continue;
         }
-        out += UnicodeToCp437(c);
+        out += NameCharFromUnicode(c);
         i += len;
     }
     return out;
@@ -166,7 +159,7 @@ std::string HostPath(std::string_view dosName)
     std::string path;
     std::size_t i = 0;
     if (!dosName.empty() && IsSeparator(dosName[0])) {
-        path = "/";
+        path.push_back('/');
         while (i < dosName.size() && IsSeparator(dosName[i])) ++i;
     }
     bool lookUp = true;  // false once a component was not found at all
@@ -293,8 +286,42 @@ namespace {
 constexpr std::size_t ReadBufferSize = 1 << 16;
 constexpr char CtrlZ = 26;
 
+// Bytes of v that are zero get their high bit set; the lowest such byte is
+// always a true zero (higher ones may be false alarms after it).
+constexpr std::uint64_t Ones = 0x0101010101010101u;
+constexpr std::uint64_t Highs = 0x8080808080808080u;
+inline std::uint64_t ZeroBytes(std::uint64_t v)
+{
+    return (v - Ones) & ~v & Highs;
+}
+
+// The first CR, LF or Ctrl-Z from p on, or end; sixteen bytes at a step
+// where SSE2 is there, else eight.
 inline const char* FindTerminator(const char* p, const char* end)
 {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i eof = _mm_set1_epi8(CtrlZ);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, eof));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask != 0) return p + std::countr_zero(mask);
+        p += 16;
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            const std::uint64_t hits =
+                ZeroBytes(w ^ (Ones * '\r')) | ZeroBytes(w ^ (Ones * '\n')) | ZeroBytes(w ^ (Ones * CtrlZ));
+            if (hits != 0) return p + (std::countr_zero(hits) >> 3);
+            p += 8;
+        }
+    }
     for (; p != end; ++p) {
         const char c = *p;
         if (c == '\r' || c == '\n' || c == CtrlZ) return p;
@@ -354,6 +381,10 @@ bool LineReader::ReadLine(std::string_view& line)
             atEnd_ = true;
             return false;
         }
+    }
+    if (*pos_ == CtrlZ) {  // the end of the file, not an empty line
+        atEnd_ = true;
+        return false;
     }
     // Most lines lie wholly in the buffer.
     const char* start = pos_;

@@ -20,10 +20,9 @@ std::uint16_t FileNumber(std::string_view path)
 
 }  // namespace
 
-void RunError(int code, std::source_location where)
+void RunError(int code, const char* file, int line)
 {
-    throw RuntimeErrorExit{code, FileNumber(where.file_name()),
-                           static_cast<std::uint16_t>(where.line())};
+    throw RuntimeErrorExit{code, FileNumber(file), static_cast<std::uint16_t>(line)};
 }
 
 std::string RuntimeErrorLine(const RuntimeErrorExit& e)

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 
 // The normal end: the closing screen has been written; exit code 0.
@@ -26,7 +25,7 @@ inline constexpr int ErrOutOfMemory = 203;
 
 // Ends the program through the run-time error exit. The location names the
 // failing call site: a number for its source file, then its line.
-[[noreturn]] void RunError(int code, std::source_location where = std::source_location::current());
+[[noreturn]] void RunError(int code, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // The line printed on standard output, line break included.
 std::string RuntimeErrorLine(const RuntimeErrorExit& e);

@@ -46,9 +46,14 @@ MonoLook MonoStyle(std::uint8_t attr)
 {
     const int fg = attr & 0x0F;
     const int bg = (attr >> 4) & 0x07;
+    // Without colours the program's light backgrounds (green bars, grey
+    // panels) turn into reverse video, the cyan fields are underlined, and a
+    // colour on black (a selected field value) is reversed too, so every
+    // highlight still stands out.
     MonoLook look;
     look.bold = fg >= 9;
-    look.reverse = bg == 2 || bg == 7;
+    const bool grey_or_black_text = fg == 0 || fg == 7 || fg == 8 || fg == 15;
+    look.reverse = bg == 2 || bg == 7 || (bg == 0 && !grey_or_black_text);
     look.underline = bg == 3 && fg < 8;
     return look;
 }

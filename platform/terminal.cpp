@@ -175,7 +175,8 @@ void TerminalHost::Finish(bool keep_console_text)
         const int last = WhereX() == 1 ? WhereY() - 1 : WhereY();
         for (int row = 1; row <= last && row <= ScreenRows; ++row) out += renderer_->PlainRow(ScreenCells(), row) + "\r\n";
     }
-    WriteAll(out);
+    // The terminal may already be gone; giving it back must not fail.
+    (void)WriteOut(out);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &sig.saved);
     sig.restore_len = 0;
     sig.have_saved = false;
@@ -195,6 +196,11 @@ void TerminalHost::QuerySize()
 
 void TerminalHost::WriteAll(const std::string& bytes)
 {
+    if (!WriteOut(bytes)) RunError(errno != 0 ? errno : EIO);
+}
+
+bool TerminalHost::WriteOut(const std::string& bytes)
+{
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
@@ -206,9 +212,11 @@ void TerminalHost::WriteAll(const std::string& bytes)
             pollfd p{STDOUT_FILENO, POLLOUT, 0};
             poll(&p, 1, 100);
         } else {
-            RunError(n < 0 ? errno : EIO);
+            if (n == 0) errno = EIO;
+            return false;
         }
     }
+    return true;
 }
 
 void TerminalHost::Present()

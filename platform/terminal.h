@@ -34,6 +34,7 @@ private:
     void Present();
     void ReadInput(int timeout_ms, bool may_time_out);
     void WriteAll(const std::string& bytes);
+    bool WriteOut(const std::string& bytes);
     void QuerySize();
 
     bool ready_ = false;

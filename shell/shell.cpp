@@ -3,6 +3,10 @@
 #include <array>
 #include <string_view>
 
+#include "config/config_reader.h"
+#include "config/config_writer.h"
+#include "config/settings.h"
+#include "editors/forms.h"
 #include "platform/console.h"
 #include "platform/program_exit.h"
 #include "platform/video.h"
@@ -29,14 +33,14 @@ constexpr std::array<std::string_view, 7> ClosingText = {
 constexpr std::uint8_t BackgroundChar = 0xB0;
 constexpr std::uint8_t BackgroundAttr = 0x7F;
 
-// The screens behind main-menu entries 1 to 7 that are not built yet return
+// The screens behind main-menu entries that are not built yet return
 // straight to the menu.
 void NotBuiltYet() {}
 
 constexpr std::array<void (*)(), 7> MenuEntryRoutines = {
-    NotBuiltYet,  // Global options
-    NotBuiltYet,  // Global toggles
-    NotBuiltYet,  // LogLevel toggles
+    GlobalOptions,
+    GlobalToggles,
+    LogLevelToggles,
     NotBuiltYet,  // Dirfiles
     NotBuiltYet,  // Filetypes
     NotBuiltYet,  // Nukemethods
@@ -44,9 +48,6 @@ constexpr std::array<void (*)(), 7> MenuEntryRoutines = {
 };
 
 PickMenu main_menu;
-
-void LoadSettingsAtStart() {}
-void SaveSettingsAndClose() {}
 
 void PaintBackground()
 {
@@ -98,6 +99,7 @@ void ClosingScreen()
 
 void StartUp()
 {
+    ResetSettings();
     ScreenBytes = ScreenBufferBytes;
     ConsoleWriteLn(BannerLine1);
     ConsoleWriteLn(BannerLine2);
@@ -107,7 +109,7 @@ void StartUp()
     TextColor(15);
     TextBackground(7);
     ConsoleWrite(TitleLine);
-    LoadSettingsAtStart();
+    LoadConfig();  // without a readable kor.cfg the presets stay
     BuildMainMenu();
 }
 
@@ -121,7 +123,7 @@ void RunZazIze()
         } else if (choice == 8) {
             ClosingScreen();
         } else if (choice == 9) {
-            SaveSettingsAndClose();
+            SaveConfig();
         }
     }
 }

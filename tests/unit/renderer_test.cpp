@@ -300,4 +300,7 @@ TEST(MonoStyle, HighlightsDifferFromTheirNormalRows)
         const MonoLook a = MonoStyle(c.normal), b = MonoStyle(c.high);
         EXPECT_TRUE(a.reverse != b.reverse || a.underline != b.underline) << std::hex << int(c.normal);
     }
+    // The closing screen's plain text stays plain.
+    const MonoLook plain = MonoStyle(0x07);
+    EXPECT_FALSE(plain.reverse || plain.underline || plain.bold);
 }

@@ -84,9 +84,10 @@ TEST(Shell, TheBarReturnsToTheEntryThatWasUsed)
 {
     TempWorkDir dir;
     HeadlessScreen screen;
-    HeadlessScreen::Keys({KeyCode::Down, KeyCode::Down, KeyCode::Down, KeyCode::Enter});
+    HeadlessScreen::Keys({KeyCode::Down, KeyCode::Down, KeyCode::Enter, KeyCode::Esc});
     EXPECT_EQ(RunProgram(), -1);
-    EXPECT_EQ(BarRow(), 9);
+    EXPECT_EQ(BarRow(), 8);  // back from the LogLevel toggles form
+    EXPECT_EQ(ScreenText(3, 13, 20), "░░░░░░░░");  // the form is gone
     EXPECT_EQ(ScreenText(5, 3, 25), "┌──┤ Main Menu ├──────┐");
 }
 

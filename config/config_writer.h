@@ -1,0 +1,35 @@
+// The configuration writer: Settings into kor.cfg, in its commented layout.
+#pragma once
+
+#include <string>
+
+#include "config/settings.h"
+
+// The whole text of kor.cfg for a configuration: CR LF after every line,
+// nothing after the last. Lower-cases the extension of every FileType it
+// writes, in place.
+std::string ComposeConfig(SettingsRecord& settings);
+
+// Writes kor.cfg for Settings into the current directory without ever
+// destroying the old file: the text goes to a new file beside it, which is
+// synced and then renamed over it. An existing file keeps its name (a KOR.CFG
+// stays KOR.CFG) and its permission bits; a symbolic link stays and the file
+// it points to is replaced. On any failure the new file is removed, the old
+// one stays as it was, and the program ends through RunError with the errno
+// (ErrDiskFull for a full disk). Refuses likewise, with that errno, when the
+// last LoadConfig found a kor.cfg it could not open.
+void WriteConfigFile();
+
+// Writes kor.cfg and ends the program through the closing screen.
+[[noreturn]] void SaveConfig();
+
+// The steps of writing kor.cfg, for tests that make one of them fail.
+enum class SaveStep { None, Create, Write, Sync, Close, Rename };
+
+// Set only by tests: the step of WriteConfigFile that fails, with the errno
+// it fails with.
+struct SaveFailure {
+    SaveStep Step = SaveStep::None;
+    int Error = 0;
+};
+extern SaveFailure InjectedSaveFailure;

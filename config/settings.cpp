@@ -1,0 +1,8 @@
+#include "config/settings.h"
+
+SettingsRecord Settings;
+
+void ResetSettings()
+{
+    Settings = SettingsRecord{};
+}

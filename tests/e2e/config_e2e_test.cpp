@@ -1,0 +1,134 @@
+// Loading, editing and saving kor.cfg through the real program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/e2e/tmux.h"
+
+namespace {
+
+const std::string Binary = ZAZIZE_BINARY;
+const std::filesystem::path SourceDir = ZAZIZE_SOURCE_DIR;
+
+std::string ReadFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Sends one key and waits until the screen shows the text: the program reads
+// keys as a person types them, one at a time.
+void Step(const TmuxSession& t, const std::string& key, const std::string& expect)
+{
+    t.Keys(key);
+    ASSERT_TRUE(t.WaitFor(expect)) << "after " << key << " waiting for " << expect;
+}
+
+}  // namespace
+
+TEST(WholeProgramConfig, ExitSaveWritesTheSameCanonicalFileBack)
+{
+    ScratchDir dir;
+    const std::string fixture = ReadFile(SourceDir / "examples/demo/kor.cfg");
+    ASSERT_FALSE(fixture.empty());
+    WriteFile(dir.Path() / "kor.cfg", fixture);
+    TmuxSession t(dir.Path(), Binary);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(14, true).find("\x1b[42m Exit") != std::string::npos; }));
+    t.Keys("Enter");
+    EXPECT_EQ(t.WaitExit(), 0);
+    EXPECT_EQ(ReadFile(dir.Path() / "kor.cfg"), fixture);
+}
+
+TEST(WholeProgramConfig, QuitLeavesTheFileByteForByteAfterEdits)
+{
+    ScratchDir dir;
+    const std::string fixture = "tempdir = c:\\temp\nMODE50=no\nloglevel=basics,\n";  // not in the written layout
+    WriteFile(dir.Path() / "kor.cfg", fixture);
+    TmuxSession t(dir.Path(), Binary);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    Step(t, "Down", "Main Menu");
+    Step(t, "Enter", "Global Toggles");
+    Step(t, "Space", "Global Toggles");
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitUntil([&] {
+        for (const auto& l : t.Screen())
+            if (l.find("Global Toggles") != std::string::npos) return false;
+        return true;
+    }));
+    t.Keys("Up");
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(6, true).find("\x1b[42m Global options") != std::string::npos; }));
+    t.Keys("Up");
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(14, true).find("\x1b[42m Exit") != std::string::npos; }));
+    t.Keys("Up");
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(13, true).find("\x1b[42m Quit") != std::string::npos; }));
+    t.Keys("Enter");
+    EXPECT_EQ(t.WaitExit(), 0);
+    EXPECT_EQ(ReadFile(dir.Path() / "kor.cfg"), fixture);
+}
+
+TEST(WholeProgramConfig, EditedTempdirAndToggleAreSaved)
+{
+    ScratchDir dir;
+    TmuxSession t(dir.Path(), Binary);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    Step(t, "Enter", "Global Options");
+    t.Text("c:\\work");
+    ASSERT_TRUE(t.WaitFor("[c:\\work"));
+    Step(t, "Down", "[Optional] Path to BUEd");
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitUntil([&] {
+        for (const auto& l : t.Screen())
+            if (l.find("Global Options") != std::string::npos) return false;
+        return true;
+    }));
+    t.Keys("Down");
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(7, true).find("\x1b[42m Global toggles") != std::string::npos; }));
+    Step(t, "Enter", "Global Toggles");
+    t.Keys("Space");
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(5).find("(WideBeta9 and Up) [■]") != std::string::npos; }));
+    t.Keys("F10");
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(5).find("WideBeta9") == std::string::npos; }));
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(14, true).find("\x1b[42m Exit") != std::string::npos; }));
+    t.Keys("Enter");
+    EXPECT_EQ(t.WaitExit(), 0);
+    const std::string saved = ReadFile(dir.Path() / "kor.cfg");
+    EXPECT_NE(saved.find("\r\ntempdir=c:\\work\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\nbbbs333=TRUE\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\nmode50=TRUE\r\n"), std::string::npos);
+}
+
+TEST(WholeProgramConfig, AFailedSaveEndsWithTheRuntimeErrorLineAndKeepsTheFile)
+{
+    ScratchDir dir;
+    // A directory where kor.cfg should be: it cannot be read, and the save
+    // must not replace it.
+    std::filesystem::create_directory(dir.Path() / "kor.cfg");
+    WriteFile(dir.Path() / "kor.cfg" / "inside", "keep");
+    TmuxSession t(dir.Path(), Binary);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(14, true).find("\x1b[42m Exit") != std::string::npos; }));
+    t.Keys("Enter");
+    EXPECT_EQ(t.WaitExit(), 21);  // EISDIR
+    bool found = false;
+    for (const auto& line : t.ScreenWithHistory())
+        if (line.rfind("Runtime error 021 at ", 0) == 0) {
+            found = true;
+            EXPECT_EQ(line.size(), std::string("Runtime error 021 at 0000:0000.").size()) << line;
+            EXPECT_EQ(line.back(), '.');
+        }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(ReadFile(dir.Path() / "kor.cfg" / "inside"), "keep");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);  // no temporary file left
+}

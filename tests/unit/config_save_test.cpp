@@ -1,0 +1,199 @@
+// Writing kor.cfg to disk: the file replaced whole or not at all.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+
+#include "config/config_reader.h"
+#include "config/config_writer.h"
+#include "config/settings.h"
+#include "config_test_support.h"
+
+namespace {
+
+using config_test::DirNames;
+using config_test::ReadFile;
+using config_test::RunErrorCode;
+using config_test::TempCwd;
+using config_test::WriteFile;
+
+const std::string OldFile = "tempdir=old\r\n";
+
+class SaveConfigFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettings();
+        ConfigOpenError = 0;
+        InjectedSaveFailure = {};
+        Settings.tempdir = "c:\\new";
+    }
+    void TearDown() override
+    {
+        InjectedSaveFailure = {};
+        ResetSettings();
+    }
+    std::string Expected()
+    {
+        SettingsRecord copy = Settings;
+        return ComposeConfig(copy);
+    }
+    TempCwd tmp;
+};
+
+TEST_F(SaveConfigFile, CreatesKorCfg)
+{
+    const mode_t mask = ::umask(022);
+    WriteConfigFile();
+    ::umask(mask);
+    EXPECT_EQ(ReadFile("kor.cfg"), Expected());
+    EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
+    struct stat st {};
+    ASSERT_EQ(::stat("kor.cfg", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(SaveConfigFile, ReplacesAndKeepsPermissionBits)
+{
+    WriteFile("kor.cfg", OldFile);
+    ASSERT_EQ(::chmod("kor.cfg", 0640), 0);
+    WriteConfigFile();
+    EXPECT_EQ(ReadFile("kor.cfg"), Expected());
+    struct stat st {};
+    ASSERT_EQ(::stat("kor.cfg", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
+}
+
+TEST_F(SaveConfigFile, KeepsTheNameOfAnUpperCaseFile)
+{
+    WriteFile("KOR.CFG", OldFile);
+    WriteConfigFile();
+    EXPECT_EQ(DirNames("."), std::set<std::string>{"KOR.CFG"});
+    EXPECT_EQ(ReadFile("KOR.CFG"), Expected());
+}
+
+TEST_F(SaveConfigFile, ReplacesTheTargetOfASymbolicLink)
+{
+    std::filesystem::create_directory("real");
+    WriteFile("real/target.cfg", OldFile);
+    ASSERT_EQ(::chmod("real/target.cfg", 0600), 0);
+    std::filesystem::create_symlink("real/target.cfg", "kor.cfg");
+    WriteConfigFile();
+    EXPECT_TRUE(std::filesystem::is_symlink("kor.cfg"));
+    EXPECT_EQ(std::filesystem::read_symlink("kor.cfg"), "real/target.cfg");
+    EXPECT_EQ(ReadFile("real/target.cfg"), Expected());
+    EXPECT_EQ(DirNames("real"), std::set<std::string>{"target.cfg"});
+    struct stat st {};
+    ASSERT_EQ(::stat("real/target.cfg", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_F(SaveConfigFile, FollowsAChainOfLinksAndADanglingOne)
+{
+    std::filesystem::create_directory("a");
+    std::filesystem::create_symlink("a/link2", "kor.cfg");
+    std::filesystem::create_symlink(tmp.Dir() / "a" / "final.cfg", "a/link2");  // absolute, not there yet
+    WriteConfigFile();
+    EXPECT_TRUE(std::filesystem::is_symlink("kor.cfg"));
+    EXPECT_TRUE(std::filesystem::is_symlink("a/link2"));
+    EXPECT_EQ(ReadFile("a/final.cfg"), Expected());
+}
+
+// Each step of the save made to fail: the old file stays byte for byte, no
+// new file is left behind, and the exit code is the error's.
+TEST_F(SaveConfigFile, InjectedFailuresLeaveTheOldFile)
+{
+    const struct {
+        SaveStep step;
+        int error;
+        int code;
+    } cases[] = {
+        {SaveStep::Create, EACCES, EACCES},
+        {SaveStep::Write, EIO, EIO},
+        {SaveStep::Write, ENOSPC, ErrDiskFull},
+        {SaveStep::Write, EDQUOT, ErrDiskFull},
+        {SaveStep::Sync, EIO, EIO},
+        {SaveStep::Sync, ENOSPC, ErrDiskFull},
+        {SaveStep::Close, EIO, EIO},
+        {SaveStep::Rename, EXDEV, EXDEV},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        WriteFile("kor.cfg", OldFile);
+        InjectedSaveFailure = {c.step, c.error};
+        RuntimeErrorExit caught;
+        bool thrown = false;
+        try {
+            WriteConfigFile();
+        } catch (const RuntimeErrorExit& e) {
+            caught = e;
+            thrown = true;
+        }
+        ASSERT_TRUE(thrown);
+        EXPECT_EQ(caught.code, c.code);
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "Runtime error %03d at ", c.code);
+        EXPECT_EQ(RuntimeErrorLine(caught).rfind(prefix, 0), 0u) << RuntimeErrorLine(caught);
+        EXPECT_EQ(ReadFile("kor.cfg"), OldFile);
+        EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
+    }
+}
+
+TEST_F(SaveConfigFile, ReadOnlyDirectory)
+{
+    WriteFile("kor.cfg", OldFile);
+    int code;
+    if (::geteuid() == 0) {
+        // Root writes into any directory whatever its mode; an immutable one
+        // refuses it too.
+        config_test::ImmutableDir locked(tmp.Dir());
+        if (!locked.Ok()) GTEST_SKIP() << "the file system does not take the immutable flag";
+        code = RunErrorCode([] { WriteConfigFile(); });
+        EXPECT_EQ(code, EPERM);
+    } else {
+        ASSERT_EQ(::chmod(".", 0555), 0);
+        code = RunErrorCode([] { WriteConfigFile(); });
+        ::chmod(".", 0755);
+        EXPECT_EQ(code, EACCES);
+    }
+    EXPECT_EQ(ReadFile("kor.cfg"), OldFile);
+    EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
+}
+
+// A real failed write: the file size limit stops the new file part-way.
+TEST_F(SaveConfigFile, WriteStoppedPartWay)
+{
+    WriteFile("kor.cfg", OldFile);
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int code = RunErrorCode([] { WriteConfigFile(); });
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(code, EFBIG);
+    EXPECT_EQ(ReadFile("kor.cfg"), OldFile);
+    EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
+}
+
+TEST_F(SaveConfigFile, FailureInAnotherDirectoryOfALink)
+{
+    std::filesystem::create_directory("real");
+    WriteFile("real/kor.cfg", OldFile);
+    std::filesystem::create_symlink("real/kor.cfg", "kor.cfg");
+    InjectedSaveFailure = {SaveStep::Rename, EIO};
+    EXPECT_EQ(RunErrorCode([] { WriteConfigFile(); }), EIO);
+    EXPECT_EQ(ReadFile("real/kor.cfg"), OldFile);
+    EXPECT_EQ(DirNames("real"), std::set<std::string>{"kor.cfg"});
+    EXPECT_TRUE(std::filesystem::is_symlink("kor.cfg"));
+}
+
+}  // namespace

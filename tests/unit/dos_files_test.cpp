@@ -1,0 +1,219 @@
+// The DOS-name layer: name conversion, path mapping, wildcard search, files
+// and text lines.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "config_test_support.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+using config_test::RunErrorCode;
+using config_test::TempCwd;
+using config_test::WriteFile;
+
+TEST(DosNames, Cp437AndUtf8BothWays)
+{
+    EXPECT_EQ(Cp437ToUtf8("KOR.CFG"), "KOR.CFG");
+    EXPECT_EQ(Cp437ToUtf8("k\x94r"), "k\xC3\xB6r");            // ö
+    EXPECT_EQ(Cp437ToUtf8("\xB0\xE1"), "\xE2\x96\x91\xC3\x9F");  // ░ ß
+    EXPECT_EQ(Utf8ToCp437("k\xC3\xB6r"), "k\x94r");
+    EXPECT_EQ(Utf8ToCp437("\xE2\x82\xAC"), "?");          // € is not in the code page
+    EXPECT_EQ(Utf8ToCp437("a\xFF" "b"), "a?b");            // not UTF-8
+    EXPECT_EQ(Utf8ToCp437("a\xC3"), "a?");                 // cut short
+    for (int b = 0x80; b < 0x100; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(one)), one) << "byte " << b;
+    }
+}
+
+TEST(DosNames, HostPath)
+{
+    TempCwd tmp;
+    std::filesystem::create_directories("Sub/deeper");
+    WriteFile("Sub/deeper/Kor.Cfg", "x");
+    WriteFile("k\xC3\xB6r.cfg", "x");  // kör.cfg on the host
+    WriteFile("exact.txt", "x");
+    WriteFile("TWIN.b", "x");
+    WriteFile("twin.B", "x");
+    const std::string abs = tmp.Dir().string();
+
+    const struct {
+        std::string dos;
+        std::string host;
+    } cases[] = {
+        {"exact.txt", "exact.txt"},
+        {"EXACT.TXT", "exact.txt"},
+        {"sub\\DEEPER\\kor.cfg", "Sub/deeper/Kor.Cfg"},
+        {"sub/deeper/KOR.CFG", "Sub/deeper/Kor.Cfg"},
+        {"SUB\\\\deeper\\", "Sub/deeper/"},
+        {"K\x99R.CFG", "k\xC3\xB6r.cfg"},                 // KÖR.CFG finds kör.cfg
+        {"missing\\SUB\\x", "missing/SUB/x"},             // the rest stays as given
+        {"sub\\MISSING.TXT", "Sub/MISSING.TXT"},
+        {"twin.b", "TWIN.b"},                             // the smallest match wins
+        {".\\exact.txt", "./exact.txt"},
+        {"", ""},
+        {abs + "\\SUB\\deeper", abs + "/Sub/deeper"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HostPath(c.dos), c.host) << c.dos;
+}
+
+TEST(DosNames, WildcardMatch)
+{
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"filedirg.*", "filedirg.1", true},
+        {"filedirg.*", "FILEDIRG.123", true},
+        {"FILEDIRG.*", "filedirg.1", true},
+        {"filedirg.*", "filedirg", true},       // no extension at all
+        {"filedirg.*", "filedirc.1", false},
+        {"filedirg.*", "filedirg2.1", false},
+        {"*.*", "anything", true},
+        {"*.*", "a.b.c", true},
+        {"*", "x.y", true},
+        {"file?irg.1", "fileDirg.1", true},
+        {"file?irg.1", "filirg.1", false},      // ? is exactly one character
+        {"*.bbb", "external.bbb", true},
+        {"*.bbb", "external.bbbx", false},
+        {"ext*al.bbb", "external.bbb", true},
+        {"k\x99r*", "k\x94rvane", true},        // accented capitals fold too
+        {"", "", true},
+        {"", "a", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DosWildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+}
+
+TEST(DosNames, FindDosFilesListsOrdinaryFilesSorted)
+{
+    TempCwd tmp;
+    std::filesystem::create_directory("bbbs");
+    for (const char* n : {"filedirg.2", "FILEDIRG.10", "filedirg.1", "filedirc.1", ".filedirg.9", "notes.txt"})
+        WriteFile(std::filesystem::path("bbbs") / n, "x");
+    std::filesystem::create_directory("bbbs/filedirg.dir");
+    std::filesystem::create_symlink("filedirg.1", "bbbs/filedirg.lnk");   // a link to a file counts
+    std::filesystem::create_symlink("nowhere", "bbbs/filedirg.bad");      // a dangling one does not
+    WriteFile("bbbs/filedirg.\xC3\xB6", "x");                              // filedirg.ö
+
+    std::vector<std::string> got;
+    for (const String255& s : FindDosFiles("BBBS", "FILEDIRG.*")) got.push_back(s.Str());
+    const std::vector<std::string> want{"FILEDIRG.10", "filedirg.1", "filedirg.2", "filedirg.lnk",
+                                        "filedirg.\x94"};
+    EXPECT_EQ(got, want);
+
+    EXPECT_EQ(FindDosFiles(tmp.Dir().string() + "\\bbbs", "filedirc.*").size(), 1u);
+    EXPECT_TRUE(FindDosFiles("nodir", "*.*").empty());
+    std::filesystem::current_path("bbbs");
+    EXPECT_EQ(FindDosFiles("", "*.txt").size(), 1u);
+}
+
+TEST(DosFile, OpenReadReportsTheError)
+{
+    TempCwd tmp;
+    WriteFile("f.txt", "x");
+    std::filesystem::create_directory("d");
+    DosFile f;
+    EXPECT_EQ(f.OpenRead("missing"), ENOENT);
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(f.OpenRead("d"), EISDIR);
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(f.OpenRead("f.txt"), 0);
+    EXPECT_TRUE(f.IsOpen());
+    DosFile g = std::move(f);
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_TRUE(g.IsOpen());
+    EXPECT_EQ(g.Close(), 0);
+    EXPECT_FALSE(g.IsOpen());
+}
+
+std::vector<std::string> SplitLines(std::string_view bytes)
+{
+    LineReader r(bytes);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (r.ReadLine(line)) lines.emplace_back(line);
+    return lines;
+}
+
+std::vector<std::string> SplitFileLines(const std::string& path)
+{
+    DosFile f;
+    EXPECT_EQ(f.OpenRead(path), 0);
+    LineReader r(f);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (r.ReadLine(line)) lines.emplace_back(line);
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(LineReader, LineRules)
+{
+    const std::string x300(300, 'x');
+    const struct {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"lone CR", "a\rb\r", {"a", "b"}},
+        {"lone LF", "a\nb\n", {"a", "b"}},
+        {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
+        {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+        {"no end on the last line", "a\r\nb", {"a", "b"}},
+        {"empty lines", "\r\n\r\n", {"", ""}},
+        {"empty file", "", {}},
+        {"Ctrl-Z ends the file", "a\r\nb\x1A" "c\r\nd\r\n", {"a", "b"}},
+        {"Ctrl-Z at a line start", "a\r\n\x1A" "b", {"a"}},
+        {"Ctrl-Z first", "\x1A" "a", {}},
+        {"tab and NUL are characters", std::string("a\tb\0c\r\n", 7), {std::string("a\tb\0c", 5)}},
+        {"255-character cut", x300 + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
+        {"exactly 255", std::string(255, 'y') + "\rz", {std::string(255, 'y'), "z"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitLines(c.bytes), c.lines) << c.what;
+}
+
+// Lines that cross the file's read buffer come out as from memory.
+TEST(LineReader, FileAgreesWithMemoryAcrossBuffers)
+{
+    TempCwd tmp;
+    std::mt19937 rng(7);
+    const char alphabet[] = {'a', 'b', '=', ' ', '\r', '\n', '\r', '\n'};
+    for (std::size_t size : {65535u, 65536u, 65537u, 200000u}) {
+        std::string bytes(size, 'a');
+        for (char& c : bytes) c = alphabet[rng() % sizeof alphabet];
+        // A long line, and CR LF split at the buffer boundary.
+        bytes.replace(1000, 400, std::string(400, 'L'));
+        bytes[65535] = '\r';
+        if (size > 65536) bytes[65536] = '\n';
+        WriteFile("lines.txt", bytes);
+        EXPECT_EQ(SplitFileLines("lines.txt"), SplitLines(bytes)) << "size " << size;
+    }
+    std::string longLine(70000, 'q');
+    WriteFile("long.txt", longLine + "\r\nend");
+    EXPECT_EQ(SplitFileLines("long.txt"), (Lines{std::string(255, 'q'), "end"}));
+}
+
+TEST(LineReader, ReadErrorEndsTheProgram)
+{
+    TempCwd tmp;
+    std::filesystem::create_directory("d");
+    DosFile f;
+    f.Adopt(::open("d", O_RDONLY));  // reading a directory fails with EISDIR
+    ASSERT_TRUE(f.IsOpen());
+    LineReader r(f);
+    std::string_view line;
+    EXPECT_EQ(RunErrorCode([&] { r.ReadLine(line); }), EISDIR);
+}
+
+}  // namespace
