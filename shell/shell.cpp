@@ -7,6 +7,7 @@
 #include "config/config_writer.h"
 #include "config/settings.h"
 #include "editors/forms.h"
+#include "editors/list_editors.h"
 #include "platform/console.h"
 #include "platform/program_exit.h"
 #include "platform/video.h"
@@ -41,9 +42,9 @@ constexpr std::array<void (*)(), 7> MenuEntryRoutines = {
     GlobalOptions,
     GlobalToggles,
     LogLevelToggles,
-    NotBuiltYet,  // Dirfiles
-    NotBuiltYet,  // Filetypes
-    NotBuiltYet,  // Nukemethods
+    EditDirFiles,
+    EditFileTypes,
+    EditNukeMethods,
     NotBuiltYet,  // Migrate BBBS Cfg
 };
 

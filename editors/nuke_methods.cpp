@@ -1,0 +1,150 @@
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "config/settings.h"
+#include "config/text_routines.h"
+#include "editors/list_browser.h"
+#include "editors/list_editors.h"
+#include "platform/console.h"
+#include "screen/help_box.h"
+#include "screen/line_editor.h"
+#include "screen/primitives.h"
+
+namespace {
+
+constexpr std::uint8_t FormAttr = 0x30;  // black on cyan
+constexpr int HelpBase = 64;
+constexpr int LabelColumn = 15;
+constexpr int ValueColumn = 27;
+constexpr char SetMark = '\xFE';
+
+const ListBrowserTable NukeMethodsList = {
+    .count = [] { return int{Settings.NukeMethods.Count()}; },
+    .full = [] { return Settings.NukeMethods.Full(); },
+    .add_new = [](int k) { Settings.NukeMethods.InsertAt(k); },
+    .remove = [](int k) { Settings.NukeMethods.Remove(k); },
+    .shown_text = [](int k) { return Settings.NukeMethods[k].name.View(); },
+    .set_shown_text = [](int k, std::string_view text) { Settings.NukeMethods[k].name = text; },
+    .edit = EditNukeMethod,
+    .cut = nullptr,
+    .pad_width = 26,
+    .box_right = 45,
+    .text_column = 19,
+    .title = "NukeMethods",
+    .help_number = HelpBase,
+    .adding = ListAdding::InsertAtCurrent,
+    .full_message = "The list is full: 30 nuke methods at most.",
+};
+
+// The labels of fields 1 to 11, on rows 4 to 14.
+constexpr std::array<std::string_view, 11> Labels = {
+    "Name       [..........................]",
+    "Erase      [ ]",
+    "Diz It     [ ]",
+    "RemCredits [...]",
+    "GivCredits [...]",
+    "UserFile   [..............................................]",
+    "SysOpFile  [..............................................]",
+    "Move To    [..............................................]",
+    "AddToDesc  [..............................................]",
+    "External   [..............................................]",
+    "Look for   [..............................................]",
+};
+constexpr int FirstRow = 4;
+constexpr int NameField = 1, EraseField = 2, DizItField = 3, RemCreditsField = 4, GivCreditsField = 5;
+constexpr int FirstTextField = 6;
+constexpr int NameWidth = 25, CreditsWidth = 3, TextWidth = 46;
+
+// The texts of fields 6 to 11.
+constexpr std::array<String255 NukeMethod::*, 6> Texts = {
+    &NukeMethod::notify_user_file, &NukeMethod::notify_sysop_file, &NukeMethod::moveto,
+    &NukeMethod::add_to_description, &NukeMethod::external, &NukeMethod::lookfor,
+};
+
+int RowOf(int f) { return FirstRow + f - 1; }
+
+void ShowMark(int f, bool set)
+{
+    WriteAt(ValueColumn, RowOf(f), FormAttr, set ? std::string_view(&SetMark, 1) : " ");
+}
+
+void ShowText(int f, std::string_view text, int width)
+{
+    WriteAt(ValueColumn, RowOf(f), FormAttr, text.substr(0, static_cast<std::size_t>(width)));
+}
+
+void EditText(String255& value, int f, int width, int max_length)
+{
+    EditLine(value, value, width, max_length, ValueColumn, RowOf(f), 3, 0, '.', false);
+}
+
+// A credit multiplier, edited as text and taken back however the field was
+// left: not a number gives 0.
+void EditCredits(std::uint16_t& value, int f)
+{
+    String255 number = IntToText(value);
+    EditText(number, f, CreditsWidth, CreditsWidth);
+    value = TextToInt(number);
+}
+
+// A toggle is one key at a time: Space flips it, Down and Up move, F10 and
+// Esc leave the form; any other key asks again.
+void EditToggle(bool& value, int f)
+{
+    GotoXY(ValueColumn, RowOf(f));
+    ShowCursor();
+    const int key = ReadKeyCode();
+    if (key == KeyCode::Space) value = !value;
+    ShowMark(f, value);
+    switch (key) {
+        case KeyCode::Down: ++CurrentField; break;
+        case KeyCode::Up: --CurrentField; break;
+        case KeyCode::F10: CurrentField = F10Pressed; break;
+        case KeyCode::Esc: CurrentField = LeaveForm; break;
+        default: break;
+    }
+    HideCursor();
+}
+
+void EditField(NukeMethod& m, int f)
+{
+    switch (f) {
+        case NameField: return EditText(m.name, f, NameWidth, NameWidth);
+        case EraseField: return EditToggle(m.erase, f);
+        case DizItField: return EditToggle(m.dizit, f);
+        case RemCreditsField: return EditCredits(m.remove_credits, f);
+        case GivCreditsField: return EditCredits(m.give_credits, f);
+        default: return EditText(m.*Texts[static_cast<std::size_t>(f - FirstTextField)], f, TextWidth, 255);
+    }
+}
+
+}  // namespace
+
+void EditNukeMethod(int k)
+{
+    DrawBox(13, 3, 76, 15, 0x3F, 0x0F, 3, "NukeMethod Configuration");
+    DrawShadow(13, 3, 76, 15);
+    NukeMethod work = Settings.NukeMethods[k];
+    for (int f = 1; f <= static_cast<int>(Labels.size()); ++f)
+        WriteAt(LabelColumn, RowOf(f), FormAttr, Labels[static_cast<std::size_t>(f - 1)]);
+    ShowText(NameField, work.name.View(), NameWidth);
+    ShowMark(EraseField, work.erase);
+    ShowMark(DizItField, work.dizit);
+    ShowText(RemCreditsField, IntToText(work.remove_credits).View(), CreditsWidth);
+    ShowText(GivCreditsField, IntToText(work.give_credits).View(), CreditsWidth);
+    for (int f = FirstTextField; f <= static_cast<int>(Labels.size()); ++f)
+        ShowText(f, (work.*Texts[static_cast<std::size_t>(f - FirstTextField)]).View(), TextWidth);
+
+    CurrentField = 1;
+    FieldCount = static_cast<std::uint8_t>(Labels.size());
+    while (CurrentField != LeaveForm && CurrentField != F10Pressed) {
+        QuickHelp(HelpBase + CurrentField);
+        EditField(work, CurrentField);
+    }
+    // Every way out keeps what was typed; notify_user and notify_sysop travel
+    // through unchanged.
+    Settings.NukeMethods[k] = work;
+}
+
+void EditNukeMethods() { RunListBrowser(NukeMethodsList); }
