@@ -40,7 +40,7 @@ public:
     // Starts the command in directory dir, in a window of columns x rows,
     // with TERM set to term.
     TmuxSession(const std::filesystem::path& dir, const std::string& command, const std::string& term = "xterm-256color",
-                int columns = 80, int rows = 25)
+                int columns = 80, int rows = 25, const std::string& locale = "C.UTF-8")
     {
         static int counter = 0;
         socket_ = "zazize-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
@@ -49,7 +49,7 @@ public:
         status_ = std::filesystem::temp_directory_path() / (socket_ + ".status");
         std::filesystem::remove(status_);
         // The shell records the program's exit status (128 + n after signal n).
-        const std::string inner = "env TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8 " + command +
+        const std::string inner = "env TERM=" + term + " LANG=" + locale + " LC_ALL=" + locale + " " + command +
                                   "; echo $? > " + status_.string();
         Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s main -c " +
              ShellQuote(dir.string()) + " " + ShellQuote(inner));
@@ -72,6 +72,24 @@ public:
     // Key names as tmux knows them: Down, Escape, Enter, F10, or literal text with -l.
     void Keys(const std::string& keys) const { Tmux("send-keys -t main " + keys); }
     void Text(const std::string& text) const { Tmux("send-keys -t main -l " + ShellQuote(text)); }
+    // Bytes exactly as a terminal would send them.
+    void Raw(const std::string& bytes) const
+    {
+        std::string hex;
+        char buf[4];
+        for (unsigned char c : bytes) {
+            std::snprintf(buf, sizeof buf, "%02x", c);
+            hex += std::string(" ") + buf;
+        }
+        Tmux("send-keys -t main -H" + hex);
+    }
+    // A tmux format about the pane, such as #{alternate_on}.
+    std::string Format(const std::string& format) const
+    {
+        std::string s = Tmux("display -p -t main " + ShellQuote(format));
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+        return s;
+    }
 
     // The screen as text lines; with escapes, with the colour and attribute
     // sequences tmux shows.

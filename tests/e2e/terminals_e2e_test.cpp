@@ -1,0 +1,180 @@
+// The terminals sysops really use: for each terminal type, the first screen,
+// the keys that terminal sends (read from its terminfo entry), a visible
+// highlight bar, and the terminal given back as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/tmux.h"
+
+namespace {
+
+const std::string Binary = ZAZIZE_BINARY;
+
+std::string ReadFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What a terminal type sends for a key, from its terminfo entry.
+std::string KeyOf(const std::string& term, const std::string& cap)
+{
+    return RunCommand("tput -T " + term + " " + cap + " 2>/dev/null");
+}
+
+struct Terminal {
+    const char* term;
+    bool colours;
+};
+
+class TerminalMatrix : public ::testing::TestWithParam<Terminal> {};
+
+// The row of the main menu's highlight bar: white on green with colours,
+// reverse video without.
+int BarRow(const TmuxSession& t, bool colours)
+{
+    const auto lines = t.Screen(true);
+    for (int row = 6; row <= 14 && row <= static_cast<int>(lines.size()); ++row) {
+        const std::string& l = lines[static_cast<std::size_t>(row - 1)];
+        if (colours ? l.find("\x1b[42m") != std::string::npos : l.find("│ \x1b[7m ") != std::string::npos)
+            return row;
+    }
+    return 0;
+}
+
+bool Gone(const TmuxSession& t, const std::string& text)
+{
+    return t.WaitUntil([&] {
+        for (const auto& l : t.Screen())
+            if (l.find(text) != std::string::npos) return false;
+        return true;
+    });
+}
+
+}  // namespace
+
+TEST_P(TerminalMatrix, ScreenKeysAndTheTerminalGivenBack)
+{
+    const Terminal term = GetParam();
+    const std::string name = term.term;
+    ScratchDir dir;
+    TmuxSession t(dir.Path(),
+                  "sh -c 'stty -a > stty.before; " + Binary +
+                      "; s=$?; stty -a > stty.after; echo $s > exited; sleep 10; exit $s'",
+                  name);
+    ASSERT_TRUE(t.WaitFor("Main Menu")) << name;
+    EXPECT_EQ(t.Line(5).find("┌──┤ Main Menu ├──────┐"), 6u);  // after two shade characters of 3 bytes
+    EXPECT_EQ(t.Line(6).find("│  Global options     │"), 6u);
+    ASSERT_EQ(BarRow(t, term.colours), 6);
+
+    // Each key the terminal has, and where it takes the bar (rows 6 to 14).
+    int bar = 6;
+    const auto key = [&](const std::string& cap, auto move) {
+        const std::string seq = KeyOf(name, cap);
+        if (seq.empty()) return;  // this terminal has no such key
+        bar = move(bar);
+        t.Raw(seq);
+        EXPECT_TRUE(t.WaitUntil([&] { return BarRow(t, term.colours) == bar; }))
+            << name << " " << cap << " should move the bar to row " << bar;
+    };
+    const auto down = [](int row) { return row == 14 ? 6 : row + 1; };
+    const auto up = [](int row) { return row == 6 ? 14 : row - 1; };
+    const auto top = [](int) { return 6; };
+    const auto bottom = [](int) { return 14; };
+    key("kcud1", down);
+    key("kend", bottom);
+    key("khome", top);
+    key("knp", bottom);
+    key("kpp", top);
+    key("kcuu1", up);
+    key("kcud1", down);
+    key("kcud1", down);
+    key("kcuu1", up);
+    while (bar != 6 && !HasFailure()) key("kcuu1", up);
+
+    // The line editor's keys in the Global Options form.
+    t.Raw("\r");
+    ASSERT_TRUE(t.WaitFor("Global Options"));
+    t.Text("abc");
+    ASSERT_TRUE(t.WaitFor("[abc."));
+    const bool has_ins_del = !KeyOf(name, "kdch1").empty() && !KeyOf(name, "kich1").empty();
+    for (const char* cap : {"kcub1", "kcub1", "kdch1", "kich1"}) {
+        t.Raw(KeyOf(name, cap));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    t.Text("X");
+    if (has_ins_del) {
+        EXPECT_TRUE(t.WaitFor("[aX...")) << name << ": Left, Left, Del, Ins, X overwrites the c";
+    } else {
+        EXPECT_TRUE(t.WaitFor("[aXbc.")) << name << ": Left, Left, X inserted";  // vt100 has no Ins or Del
+    }
+    t.Raw(KeyOf(name, "kcud1"));
+    ASSERT_TRUE(t.WaitFor("[Optional] Path to BUEd"));
+    const std::string f10 = KeyOf(name, "kf10");
+    t.Raw(name == "vt100" || f10.empty() ? std::string("\x1b") : f10);  // vt100 has no F10 key
+    ASSERT_TRUE(Gone(t, "Global Options")) << name;
+
+    // A toggle form: Space and the cursor keys read as key codes.
+    t.Raw(KeyOf(name, "kcud1"));
+    ASSERT_TRUE(t.WaitUntil([&] { return BarRow(t, term.colours) == 7; }));
+    t.Raw("\r");
+    ASSERT_TRUE(t.WaitFor("Global Toggles"));
+    t.Raw(" ");
+    ASSERT_TRUE(t.WaitFor("(WideBeta9 and Up) [■]"));
+    t.Raw(KeyOf(name, "kcud1"));
+    t.Raw(" ");
+    ASSERT_TRUE(t.WaitFor("(WideBeta10 and Up)[■]"));
+    t.Raw("\x1b");
+    ASSERT_TRUE(Gone(t, "Global Toggles"));
+
+    // Esc moves the bar to Exit (Save); Up is Quit (Don't save).
+    t.Raw("\x1b");
+    ASSERT_TRUE(t.WaitUntil([&] { return BarRow(t, term.colours) == 14; }));
+    t.Raw(KeyOf(name, "kcuu1"));
+    ASSERT_TRUE(t.WaitUntil([&] { return BarRow(t, term.colours) == 13; }));
+    t.Raw("\r");
+    // While the shell after the program still runs, the pane shows the
+    // terminal as the program left it.
+    ASSERT_TRUE(t.WaitUntil([&] { return !ReadFile(dir.Path() / "exited").empty(); }));
+    EXPECT_EQ(ReadFile(dir.Path() / "exited"), "0\n");
+    EXPECT_EQ(t.Format("#{alternate_on}"), "0") << name;
+    EXPECT_EQ(t.Format("#{cursor_flag}"), "1") << name;
+    EXPECT_EQ(ReadFile(dir.Path() / "stty.after"), ReadFile(dir.Path() / "stty.before")) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "kor.cfg"));
+    const auto all = t.ScreenWithHistory();
+    EXPECT_NE(std::find(all.begin(), all.end(), "Korvane Configuration Utility for __ WideBeta 2"), all.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalMatrix,
+                         ::testing::Values(Terminal{"xterm-256color", true}, Terminal{"xterm", true},
+                                           Terminal{"screen", true}, Terminal{"tmux-256color", true},
+                                           Terminal{"linux", true}, Terminal{"putty", true},
+                                           Terminal{"vt100", false}),
+                         [](const auto& param_info) {
+                             std::string n = param_info.param.term;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
+
+TEST(TerminalWithoutUtf8, BoxesComeFromTheLineDrawingSet)
+{
+    ScratchDir dir;
+    TmuxSession t(dir.Path(), Binary, "xterm-256color", 80, 25, "C");
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    // tmux shows the line-drawing letters as they were sent, inside shift-out.
+    EXPECT_EQ(t.Line(5), "aalqqu Main Menu tqqqqqqk" + std::string(55, 'a'));
+    EXPECT_EQ(t.Line(6), "aax  Global options     x" + std::string(55, 'a'));
+    EXPECT_NE(t.Line(5, true).find('\x0e'), std::string::npos);
+    t.Keys("Up");
+    t.Keys("Up");
+    t.Keys("Enter");
+    EXPECT_EQ(t.WaitExit(), 0);
+}
