@@ -11,7 +11,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DZAZIZE_WERROR=ON
 endif
 
-.PHONY: all build deps run test test-asan install bench fuzz clean
+.PHONY: all build deps run test test-asan install deb bench fuzz clean
 
 all: build
 
@@ -27,6 +27,7 @@ build: $(BUILD)/build.ninja
 run: deps build
 	@mkdir -p $(BUILD)/demo
 	@if [ ! -e $(BUILD)/demo/.seeded ]; then cp -R examples/demo/. $(BUILD)/demo/ && touch $(BUILD)/demo/.seeded; fi
+	@if [ ! -e $(BUILD)/demo/bbbs ]; then cp -R examples/bbbs $(BUILD)/demo/bbbs; fi
 	cd $(BUILD)/demo && ../zazize
 
 test: deps build
@@ -37,8 +38,19 @@ test-asan: deps
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
 
+# `make install PREFIX=/usr DESTDIR=/tmp/stage` stages an install for packaging.
+DESTDIR ?=
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, written into $(BUILD); its path is printed last. It
+# needs only the program built, not the tests.
+deb: deps $(BUILD)/build.ninja
+	@scripts/install-deps deb
+	cmake --build $(BUILD) -j $(JOBS) --target zazize
+	rm -f $(BUILD)/zazize_*.deb
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/zazize_*.deb
 
 bench: deps
 	@scripts/install-deps bench

@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "editors/forms.h"
 #include "editors/list_editors.h"
+#include "migrate/migrate.h"
 #include "platform/console.h"
 #include "platform/program_exit.h"
 #include "platform/video.h"
@@ -34,10 +35,6 @@ constexpr std::array<std::string_view, 7> ClosingText = {
 constexpr std::uint8_t BackgroundChar = 0xB0;
 constexpr std::uint8_t BackgroundAttr = 0x7F;
 
-// The screens behind main-menu entries that are not built yet return
-// straight to the menu.
-void NotBuiltYet() {}
-
 constexpr std::array<void (*)(), 7> MenuEntryRoutines = {
     GlobalOptions,
     GlobalToggles,
@@ -45,7 +42,7 @@ constexpr std::array<void (*)(), 7> MenuEntryRoutines = {
     EditDirFiles,
     EditFileTypes,
     EditNukeMethods,
-    NotBuiltYet,  // Migrate BBBS Cfg
+    MigrateFromBbbs,
 };
 
 PickMenu main_menu;

@@ -150,11 +150,28 @@ public:
         return std::nullopt;
     }
 
-    // The program's process: the child of the pane's shell.
+    // The program's process: the zazize process among the pane's
+    // descendants (the pane runs it through one or two shells).
     int Pid() const
     {
-        const std::string shell = Tmux("display -p -t main '#{pane_pid}'");
-        return std::stoi(RunCommand("pgrep -P " + std::to_string(std::stoi(shell)) + " | head -1"));
+        std::vector<int> todo{std::stoi(Tmux("display -p -t main '#{pane_pid}'"))};
+        while (!todo.empty()) {
+            const int pid = todo.back();
+            todo.pop_back();
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            if (std::getline(comm, name) && name == "zazize") return pid;
+            const std::string children = RunCommand("pgrep -P " + std::to_string(pid));
+            std::size_t at = 0;
+            while (at < children.size()) {
+                const std::size_t nl = children.find('\n', at);
+                const std::string one = children.substr(at, nl - at);
+                if (!one.empty()) todo.push_back(std::stoi(one));
+                if (nl == std::string::npos) break;
+                at = nl + 1;
+            }
+        }
+        return -1;
     }
 
     void Resize(int columns, int rows) const

@@ -1,0 +1,58 @@
+# Installing ZazIze, the program and its manual page, and packaging both as a
+# Debian package with CPack (`make install`, `make deb`).
+
+include(GNUInstallDirs)
+
+install(TARGETS zazize RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/doc/zazize.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Debian ships manual pages gzipped, with neither name nor time stamp in the
+# header so that the package builds the same each time. `cmake --install`
+# leaves the page plain; CPack's own install sets ZAZIZE_GZIP_MANPAGES (through
+# CPACK_CUSTOM_INSTALL_VARIABLES below).
+set(ZAZIZE_MANPAGE_DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+string(CONFIGURE [[
+  if(ZAZIZE_GZIP_MANPAGES)
+    set(zazize_manpage "@ZAZIZE_MANPAGE_DESTINATION@/zazize.1")
+    if(NOT IS_ABSOLUTE "${zazize_manpage}")
+      set(zazize_manpage "${CMAKE_INSTALL_PREFIX}/${zazize_manpage}")
+    endif()
+    set(zazize_manpage "$ENV{DESTDIR}${zazize_manpage}")
+    execute_process(COMMAND gzip -9nf "${zazize_manpage}" RESULT_VARIABLE zazize_gzip_result)
+    if(NOT zazize_gzip_result EQUAL 0)
+      message(FATAL_ERROR "gzip ${zazize_manpage} failed: ${zazize_gzip_result}")
+    endif()
+  endif()
+]] ZAZIZE_GZIP_MANPAGE_CODE @ONLY)
+install(CODE "${ZAZIZE_GZIP_MANPAGE_CODE}")
+
+# The Debian package: `cpack` in the build directory writes
+# zazize_<version>_<arch>.deb there. Its Depends line comes from
+# dpkg-shlibdeps (package dpkg-dev), which names the packages of the shared
+# libraries the program really loads: the C library and the terminfo part of
+# ncurses (libtinfo6), since the C++ runtime is linked in.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zazize)
+set(CPACK_PACKAGE_VENDOR "The ZazIze developers")
+set(CPACK_PACKAGE_CONTACT "The ZazIze developers <zazize-bugs@example.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen editor of the Korvane configuration file")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "ZazIze is the configuration editor of Korvane (KOR), a file-area manager"
+  "for BBBS bulletin boards. It edits every setting of Korvane's"
+  "configuration file, kor.cfg in the current directory, through menus and"
+  "forms in an 80x25 colour text screen driven from the keyboard, and writes"
+  "the file back in its fixed, commented layout only when asked to save."
+  ""
+  "It can also take archivers, dirfiles and the user file over from an"
+  "existing BBBS installation. It runs in xterm and its relatives, tmux and"
+  "screen, PuTTY over SSH and the Linux console.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_CUSTOM_INSTALL_VARIABLES ZAZIZE_GZIP_MANPAGES=ON)
+include(CPack)

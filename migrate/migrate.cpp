@@ -1,0 +1,248 @@
+#include "migrate/migrate.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "config/settings.h"
+#include "config/text_routines.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "screen/file_names.h"
+#include "screen/help_box.h"
+#include "screen/line_editor.h"
+#include "screen/primitives.h"
+
+String255 BbbsPath;
+std::uint8_t ArchiversNew = 0;
+std::uint8_t ArchiversUpdated = 0;
+std::uint8_t DirFilesNew = 0;
+
+namespace {
+
+constexpr std::string_view NoExternalBbb = "Could not find external.bbb in specified path..";
+constexpr std::string_view NewTypePrefix = "Migrated from BBBS - ";
+constexpr int PathHelp = 113;
+
+String255 Joined(std::string_view a, std::string_view b)
+{
+    String255 s(a);
+    s.Append(b);
+    return s;
+}
+
+// One key press, whatever key: an extended key is read with its scan code.
+void WaitForAnyKey()
+{
+    if (ReadKey() == 0) ReadKey();
+}
+
+// A line that carries a value: not empty, and not starting with a comment
+// mark, a blank or a section header's bracket.
+bool IsDataLine(const String255& line)
+{
+    const std::uint8_t c = line.At(1);
+    return !line.Empty() && c != ';' && c != ' ' && c != '[';
+}
+
+// A line that ends any section.
+bool IsHeaderLine(const String255& line)
+{
+    return !line.Empty() && line.At(1) == '[';
+}
+
+// external.bbb line by line, one line ahead, so that whether the file is at
+// its end is known as soon as its last line has been read. Reading at the
+// end gives an empty line.
+class BbbLines {
+public:
+    explicit BbbLines(const DosFile& file) : reader_(file) { Advance(); }
+
+    bool AtEnd() const { return !has_next_; }
+    void ReadNext()
+    {
+        if (has_next_) {
+            Current = next_;
+            Advance();
+        } else {
+            Current.Clear();
+        }
+    }
+    // Reads on until the current line is one of the headers or the file ends.
+    void FindHeader(std::string_view header, std::string_view other)
+    {
+        while (Current != header && Current != other && !AtEnd()) ReadNext();
+    }
+
+    String255 Current;
+
+private:
+    void Advance()
+    {
+        std::string_view line;
+        has_next_ = reader_.ReadLine(line);
+        if (has_next_) next_ = line;
+    }
+
+    LineReader reader_;
+    String255 next_;
+    bool has_next_ = false;
+};
+
+// Sections 2 to 6: a data line for archiver n goes into these fields.
+using StoreLine = void (*)(FileType&, const String255&);
+
+void StoreIdent(FileType& t, const String255& line)
+{
+    const std::string_view v = line.View();
+    const std::size_t comma = v.find(',');
+    if (comma == std::string_view::npos) {
+        t.recognition_offset.Clear();
+        t.recognition_bytes = v;
+    } else {
+        t.recognition_offset = v.substr(0, comma);
+        t.recognition_bytes = v.substr(comma + 1);
+    }
+}
+void StorePackDos(FileType& t, const String255& line) { t.archive_dos = line; }
+void StorePackOs2(FileType& t, const String255& line) { t.archive_os2 = line; }
+void StoreUnpackDos(FileType& t, const String255& line) { t.expand_dos = line; }
+void StoreUnpackOs2(FileType& t, const String255& line) { t.expand_os2 = line; }
+
+struct ArchiverSection {
+    std::string_view header;
+    std::string_view other_header;  // the older name of the same section, or the same again
+    StoreLine store;
+};
+
+constexpr std::string_view ExtHeader = "[af_ext]";
+constexpr std::array<ArchiverSection, 5> ArchiverSections{{
+    {"[af_ident]", "[af_ident]", StoreIdent},
+    {"[af_pack2]", "[af_pack]", StorePackDos},
+    {"[af_pack2.os2]", "[af_pack.os2]", StorePackOs2},
+    {"[af_unpack]", "[af_unpack]", StoreUnpackDos},
+    {"[af_unpack.os2]", "[af_unpack.os2]", StoreUnpackOs2},
+}};
+
+// The file type of an extension: the first whose extension is the whole of it.
+std::uint8_t FileTypeOfExtension(const String255& extension)
+{
+    for (std::uint8_t i = 1; i <= Settings.FileTypes.Count(); ++i)
+        if (Settings.FileTypes[i].extension == extension.View()) return i;
+    return 0;
+}
+
+}  // namespace
+
+void ReadExternalBbb()
+{
+    DosFile file;
+    // The migration has checked that the file exists; one that cannot be
+    // opened all the same gives no archivers. Read errors end the program.
+    if (file.OpenRead(HostPath(Joined(BbbsPath.View(), "external.bbb").View())) != 0) return;
+    BbbLines bbb(file);
+
+    // Archiver n stands for file type archivers[n - 1]; 0 where the file-type
+    // list was full and it has none.
+    std::array<std::uint8_t, MaxArchivers> archivers{};
+    std::size_t n = 0;
+
+    bbb.FindHeader(ExtHeader, ExtHeader);
+    do {
+        bbb.ReadNext();
+        if (IsDataLine(bbb.Current) && n < MaxArchivers) {
+            const String255 extension = UpperCase(bbb.Current);
+            std::uint8_t type = FileTypeOfExtension(extension);
+            if (type != 0) {
+                ++ArchiversUpdated;
+            } else if (FileType* added = Settings.FileTypes.Add()) {
+                added->extension = extension;
+                added->name = Joined(NewTypePrefix, extension.View());
+                type = Settings.FileTypes.Count();
+                ++ArchiversNew;
+            }
+            archivers[n++] = type;
+        }
+    } while (!IsHeaderLine(bbb.Current) && !bbb.AtEnd());
+
+    for (const ArchiverSection& section : ArchiverSections) {
+        std::size_t j = 0;
+        bbb.FindHeader(section.header, section.other_header);
+        do {
+            bbb.ReadNext();
+            if (IsDataLine(bbb.Current) && j < n) {
+                if (const std::uint8_t type = archivers[j++]; type != 0)
+                    section.store(Settings.FileTypes[type], bbb.Current);
+            }
+        } while (!IsHeaderLine(bbb.Current) && !bbb.AtEnd() && j < n);
+    }
+}
+
+void FindBbbsDirFiles(std::string_view pattern)
+{
+    BbbsPath = LowerString(BbbsPath);
+    for (const String255& name : FindDosFiles(BbbsPath.View(), pattern)) {
+        const String255 path = Joined(BbbsPath.View(), name.View());
+        const bool known = std::any_of(Settings.DirFiles.begin(), Settings.DirFiles.end(),
+                                       [&](const DirFile& d) { return d.path == path.View(); });
+        if (known || LowerString(name).View() == "filedirg.bak") continue;
+        if (DirFile* added = Settings.DirFiles.Add()) {
+            added->path = path;
+            ++DirFilesNew;
+        }
+    }
+}
+
+void ShowMigrateStatus()
+{
+    SaveScreen();
+    DrawBox(24, 6, 76, 10, 0x2F, 15, 3, "Migrate Status");
+    DrawShadow(24, 6, 76, 10);
+    WriteAt(26, 7, 0x2F, Joined("Archivers; New    : ", IntToText(ArchiversNew).View()).View());
+    WriteAt(26, 8, 0x2F, Joined("           Updated: ", IntToText(ArchiversUpdated).View()).View());
+    WriteAt(26, 9, 0x2F, Joined("DirFiles;  New    : ", IntToText(DirFilesNew).View()).View());
+    WaitForAnyKey();
+    RestoreScreen();
+}
+
+void MigrateFromBbbs()
+{
+    SaveScreen();
+    BbbsPath.Clear();
+    DrawBox(24, 7, 76, 9, 0x3F, 15, 3, "BBBS-Path");
+    DrawShadow(24, 7, 76, 9);
+    FieldCount = 0;
+    ArchiversNew = 0;
+    ArchiversUpdated = 0;
+    DirFilesNew = 0;
+    QuickHelp(PathHelp);
+    EditLine(BbbsPath, BbbsPath, 50, 255, 25, 8, 3, 0, '.', false);
+    if (BbbsPath.Empty()) {
+        RestoreScreen();
+        return;
+    }
+    if (BbbsPath.Last() != '\\') BbbsPath.Append('\\');
+    RestoreScreen();
+
+    if (!FileExists(Joined(BbbsPath.View(), "external.bbb"))) {
+        InfoBox(NoExternalBbb);
+        WaitForAnyKey();
+        RestoreScreen();
+        return;
+    }
+
+    InfoBox("Getting archivers...");
+    ReadExternalBbb();
+    RestoreScreen();
+
+    InfoBox("Searching for dirfiles...");
+    FindBbbsDirFiles("filedirg.*");
+    FindBbbsDirFiles("filedirc.*");
+    RestoreScreen();
+
+    InfoBox("Setting up variables...");
+    Settings.userfile = Joined(BbbsPath.View(), "main\\bbbsusr.dat");
+    RestoreScreen();
+
+    ShowMigrateStatus();
+}

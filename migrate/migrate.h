@@ -1,0 +1,39 @@
+// The BBBS migration behind main-menu entry 7: takes the archivers of BBBS's
+// external.bbb into the file types, the filedirg.* and filedirc.* files of
+// the BBBS directory into the dirfiles, and sets the user file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "screen/short_string.h"
+
+// The BBBS directory as typed, made to end in a backslash; emptied at the
+// start of every migration and never saved.
+extern String255 BbbsPath;
+
+// What the current migration did; set to 0 at its start.
+extern std::uint8_t ArchiversNew;       // file types added
+extern std::uint8_t ArchiversUpdated;   // archivers that matched an existing file type
+extern std::uint8_t DirFilesNew;        // dirfiles added
+
+// The archivers of external.bbb that are taken over; data lines of the
+// extension section beyond this many are passed over.
+inline constexpr std::size_t MaxArchivers = 30;
+
+// The whole dialogue: the BBBS path box, then the archivers, the dirfiles
+// and the user file, each step announced in a message box, and the counts.
+void MigrateFromBbbs();
+
+// Reads external.bbb under BbbsPath into the file types; counts archivers
+// new and updated. A file that cannot be opened gives nothing.
+void ReadExternalBbb();
+
+// Lower-cases BbbsPath, then adds the ordinary files of that directory that
+// match the pattern (except filedirg.bak) to the dirfiles, unless they are
+// there already; counts dirfiles new.
+void FindBbbsDirFiles(std::string_view pattern);
+
+// The "Migrate Status" box with the three counts, until a key is pressed.
+void ShowMigrateStatus();

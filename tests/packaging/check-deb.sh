@@ -1,0 +1,131 @@
+#!/bin/sh
+# Checks the Debian package that `make deb` built: its control fields, that
+# it holds the program and the gzipped manual page and nothing else, and that
+# the program in it runs. As root in CI (CI=true) it also installs the package
+# into the system with dpkg -i, runs the installed program and removes the
+# package again.
+#
+# Usage: tests/packaging/check-deb.sh [PACKAGE.deb]
+#        (default: the one zazize_*.deb in $BUILD, which defaults to build/)
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+source=$(cd "$here/../.." && pwd)
+
+if [ $# -ge 1 ]; then
+    deb=$1
+else
+    set -- "$source/${BUILD:-build}"/zazize_*.deb
+    if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+        echo "check-deb: expected exactly one zazize_*.deb in ${BUILD:-build}/ (run make deb): $*" >&2
+        exit 2
+    fi
+    deb=$1
+fi
+echo "checking $deb"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zazize-deb.XXXXXX")
+installed_here=false
+cleanup() {
+    if $installed_here; then
+        dpkg -r zazize >/dev/null 2>&1 || echo "check-deb: could not remove the zazize package" >&2
+    fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+field() {
+    dpkg-deb -f "$deb" "$1"
+}
+
+# Without a terminal the program refuses at once with exit status 1 and
+# says why on stderr.
+check_runs() {
+    status=0
+    "$1" </dev/null >"$scratch/out" 2>"$scratch/err" || status=$?
+    [ "$status" -eq 1 ] || fail "$1 without a terminal: exit status $status, expected 1"
+    grep -q 'must be a terminal' "$scratch/err" || fail "$1 without a terminal: no message on stderr: $(cat "$scratch/err")"
+}
+
+# The control fields.
+dpkg-deb -I "$deb" >"$scratch/info" || { fail "dpkg-deb -I cannot read the package"; exit 1; }
+cat "$scratch/info"
+[ "$(field Package)" = zazize ] || fail "Package is '$(field Package)', expected zazize"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)', expected utils"
+[ "$(field Maintainer)" = "The ZazIze developers <zazize-bugs@example.org>" ] ||
+    fail "Maintainer is '$(field Maintainer)'"
+arch=$(dpkg --print-architecture)
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)', expected $arch"
+version=$(field Version)
+case $(basename "$deb") in
+    "zazize_${version}_${arch}.deb") ;;
+    *) fail "file name $(basename "$deb") does not match zazize_${version}_${arch}.deb" ;;
+esac
+depends=$(field Depends)
+for lib in libc6 libtinfo6; do
+    echo "$depends" | tr ',' '\n' | grep -Eq "^ *$lib( |\$)" || fail "Depends '$depends' does not name $lib"
+done
+description=$(field Description)
+[ "$(echo "$description" | head -n 1)" != "" ] || fail "Description has no summary"
+[ "$(echo "$description" | wc -l)" -ge 2 ] || fail "Description has no long text"
+
+# The contents: the program and the manual page, owned by root, nothing else.
+dpkg-deb -c "$deb" >"$scratch/contents" || { fail "dpkg-deb -c cannot list the package"; exit 1; }
+files=$(awk '$1 !~ /^d/ { print $1, $2, $6 }' "$scratch/contents" | LC_ALL=C sort)
+expected="-rw-r--r-- root/root ./usr/share/man/man1/zazize.1.gz
+-rwxr-xr-x root/root ./usr/bin/zazize"
+[ "$files" = "$expected" ] || fail "package contents differ; expected:
+$expected
+got:
+$files"
+
+# The unpacked files.
+dpkg-deb -x "$deb" "$scratch/root"
+gzip -dc "$scratch/root/usr/share/man/man1/zazize.1.gz" | cmp -s - "$source/doc/zazize.1" ||
+    fail "zazize.1.gz does not unpack to doc/zazize.1"
+[ -x "$scratch/root/usr/bin/zazize" ] && check_runs "$scratch/root/usr/bin/zazize"
+
+# Installing into the real system, only as root in CI.
+if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
+    if dpkg-query -W -f='${db:Status-Status}' zazize 2>/dev/null | grep -q installed ||
+        [ -e /usr/bin/zazize ]; then
+        fail "zazize is already installed on this system; not installing over it"
+    else
+        installed_here=true
+        if dpkg -i "$deb"; then
+            [ "$(dpkg-query -W -f='${db:Status-Status}' zazize)" = installed ] ||
+                fail "dpkg does not list zazize as installed"
+            [ -x /usr/bin/zazize ] || fail "/usr/bin/zazize missing after dpkg -i"
+            [ -x /usr/bin/zazize ] && check_runs /usr/bin/zazize
+            # Docker images may exclude manual pages from dpkg; check it where kept.
+            if [ -e /usr/share/man/man1/zazize.1.gz ] && command -v man >/dev/null 2>&1; then
+                [ "$(man -w zazize 2>/dev/null)" = /usr/share/man/man1/zazize.1.gz ] ||
+                    fail "man -w zazize does not find the installed page"
+            fi
+            if dpkg -r zazize; then
+                installed_here=false
+                [ ! -e /usr/bin/zazize ] || fail "/usr/bin/zazize still there after dpkg -r"
+                [ ! -e /usr/share/man/man1/zazize.1.gz ] || fail "the manual page still there after dpkg -r"
+            else
+                fail "dpkg -r zazize failed"
+            fi
+        else
+            fail "dpkg -i failed"
+        fi
+    fi
+else
+    echo "note: not installing into the system (that needs root and CI=true)"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "package checks passed"

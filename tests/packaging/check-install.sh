@@ -1,0 +1,107 @@
+#!/bin/sh
+# Installs a build with the /usr prefix into a scratch DESTDIR, the way a
+# packager does, and checks what lands there: the program, executable and
+# runnable, and its manual page, plain from `cmake --install` and gzipped
+# (without name or time stamp) when installed for the Debian package.
+#
+# Usage: check-install.sh CMAKE BUILD_DIR SOURCE_DIR
+set -eu
+
+if [ $# -ne 3 ]; then
+    echo "usage: $0 CMAKE BUILD_DIR SOURCE_DIR" >&2
+    exit 2
+fi
+cmake=$1
+build=$2
+source=$3
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zazize-install.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+trap 'exit 1' HUP INT TERM
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# The regular files and links under a staged root, one path a line, sorted.
+installed_files() {
+    (cd "$1" && find . ! -type d | LC_ALL=C sort)
+}
+
+# The installed program runs from its new place; without a terminal it
+# refuses at once with exit status 1 and says why.
+check_runs() {
+    status=0
+    "$1" </dev/null >"$scratch/out" 2>"$scratch/err" || status=$?
+    [ "$status" -eq 1 ] || fail "$1 without a terminal: exit status $status, expected 1"
+    grep -q 'must be a terminal' "$scratch/err" || fail "$1 without a terminal: no message on stderr: $(cat "$scratch/err")"
+    [ ! -s "$scratch/out" ] || fail "$1 without a terminal: wrote to stdout: $(cat "$scratch/out")"
+}
+
+# 1. cmake --install --prefix /usr with DESTDIR: plain manual page.
+plain=$scratch/plain
+if ! DESTDIR=$plain "$cmake" --install "$build" --prefix /usr >"$scratch/install.log" 2>&1; then
+    cat "$scratch/install.log" >&2
+    fail "cmake --install failed"
+    exit 1
+fi
+expected="./usr/bin/zazize
+./usr/share/man/man1/zazize.1"
+actual=$(installed_files "$plain")
+[ "$actual" = "$expected" ] || fail "installed files differ; expected:
+$expected
+got:
+$actual"
+
+bin=$plain/usr/bin/zazize
+if [ -f "$bin" ]; then
+    [ -x "$bin" ] || fail "usr/bin/zazize is not executable"
+    check_runs "$bin"
+fi
+page=$plain/usr/share/man/man1/zazize.1
+if [ -f "$page" ]; then
+    cmp -s "$page" "$source/doc/zazize.1" || fail "the installed manual page differs from doc/zazize.1"
+    [ ! -x "$page" ] || fail "the manual page is executable"
+    # Rendering is checked where man-db is at hand; building needs none of it.
+    if command -v man >/dev/null 2>&1 && command -v groff >/dev/null 2>&1; then
+        warnings=$(man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) || fail "man cannot render the manual page"
+        [ -z "$warnings" ] || fail "the manual page renders with warnings:
+$warnings"
+    else
+        echo "note: man or groff missing, the manual page's rendering is not checked"
+    fi
+fi
+
+# 2. The install that CPack runs for the Debian package: gzip -9n.
+packed=$scratch/packed
+if ! DESTDIR=$packed "$cmake" -DCMAKE_INSTALL_PREFIX=/usr -DZAZIZE_GZIP_MANPAGES=ON \
+        -P "$build/cmake_install.cmake" >"$scratch/install-gz.log" 2>&1; then
+    cat "$scratch/install-gz.log" >&2
+    fail "the install with ZAZIZE_GZIP_MANPAGES failed"
+    exit 1
+fi
+expected="./usr/bin/zazize
+./usr/share/man/man1/zazize.1.gz"
+actual=$(installed_files "$packed")
+[ "$actual" = "$expected" ] || fail "files installed for the package differ; expected:
+$expected
+got:
+$actual"
+gz=$packed/usr/share/man/man1/zazize.1.gz
+if [ -f "$gz" ]; then
+    gzip -dc "$gz" | cmp -s - "$source/doc/zazize.1" || fail "zazize.1.gz does not unpack to doc/zazize.1"
+    # Header: ID1 ID2 CM FLG, then MTIME. -n leaves FLG without FNAME and MTIME 0.
+    header=$(od -An -tx1 -N8 "$gz" | tr -d ' \n')
+    case $header in
+        1f8b080000000000) ;;
+        *) fail "zazize.1.gz carries a name or time stamp (header $header)" ;;
+    esac
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "install checks passed"
