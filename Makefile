@@ -59,13 +59,14 @@ bench: deps
 	build-bench/menu_bench
 
 # A short, fixed run of the fuzz targets (libFuzzer, clang).
-FUZZ_SECONDS ?= 60
+FUZZ_SECONDS ?= 45
 fuzz:
 	@scripts/install-deps fuzz
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAZIZE_FUZZ=ON -DZAZIZE_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
-	mkdir -p build-fuzz/corpus_config
+	mkdir -p build-fuzz/corpus_config build-fuzz/corpus_external_bbb
 	build-fuzz/tests/fuzz/fuzz_config_reader -max_total_time=$(FUZZ_SECONDS) -timeout=10 build-fuzz/corpus_config tests/fuzz/corpus_config
+	build-fuzz/tests/fuzz/fuzz_external_bbb -max_total_time=$(FUZZ_SECONDS) -timeout=10 build-fuzz/corpus_external_bbb tests/fuzz/corpus_external_bbb
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) build-bench build-fuzz
