@@ -13,25 +13,6 @@ namespace {
 const std::string Binary = ZAZIZE_BINARY;
 const std::filesystem::path SourceDir = ZAZIZE_SOURCE_DIR;
 
-std::string ReadFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-// Sends one key and waits until the screen shows the text: the program reads
-// keys as a person types them, one at a time.
-void Step(const TmuxSession& t, const std::string& key, const std::string& expect)
-{
-    t.Keys(key);
-    ASSERT_TRUE(t.WaitFor(expect)) << "after " << key << " waiting for " << expect;
-}
-
 }  // namespace
 
 TEST(WholeProgramConfig, ExitSaveWritesTheSameCanonicalFileBack)
@@ -56,9 +37,9 @@ TEST(WholeProgramConfig, QuitLeavesTheFileByteForByteAfterEdits)
     WriteFile(dir.Path() / "kor.cfg", fixture);
     TmuxSession t(dir.Path(), Binary);
     ASSERT_TRUE(t.WaitFor("Main Menu"));
-    Step(t, "Down", "Main Menu");
-    Step(t, "Enter", "Global Toggles");
-    Step(t, "Space", "Global Toggles");
+    Key(t, "Down", "Main Menu");
+    Key(t, "Enter", "Global Toggles");
+    Key(t, "Space", "Global Toggles");
     t.Keys("Escape");
     ASSERT_TRUE(t.WaitUntil([&] {
         for (const auto& l : t.Screen())
@@ -81,10 +62,10 @@ TEST(WholeProgramConfig, EditedTempdirAndToggleAreSaved)
     ScratchDir dir;
     TmuxSession t(dir.Path(), Binary);
     ASSERT_TRUE(t.WaitFor("Main Menu"));
-    Step(t, "Enter", "Global Options");
+    Key(t, "Enter", "Global Options");
     t.Text("c:\\work");
     ASSERT_TRUE(t.WaitFor("[c:\\work"));
-    Step(t, "Down", "[Optional] Path to BUEd");
+    Key(t, "Down", "[Optional] Path to BUEd");
     t.Keys("Escape");
     ASSERT_TRUE(t.WaitUntil([&] {
         for (const auto& l : t.Screen())
@@ -93,7 +74,7 @@ TEST(WholeProgramConfig, EditedTempdirAndToggleAreSaved)
     }));
     t.Keys("Down");
     ASSERT_TRUE(t.WaitUntil([&] { return t.Line(7, true).find("\x1b[42m Global toggles") != std::string::npos; }));
-    Step(t, "Enter", "Global Toggles");
+    Key(t, "Enter", "Global Toggles");
     t.Keys("Space");
     ASSERT_TRUE(t.WaitUntil([&] { return t.Line(5).find("(WideBeta9 and Up) [■]") != std::string::npos; }));
     t.Keys("F10");

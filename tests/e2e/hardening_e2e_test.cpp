@@ -19,26 +19,6 @@ namespace {
 const std::string Binary = ZAZIZE_BINARY;
 const std::filesystem::path SourceDir = ZAZIZE_SOURCE_DIR;
 
-std::string ReadFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool Gone(const TmuxSession& t, const std::string& text)
-{
-    return t.WaitUntil([&] {
-        for (const auto& l : t.Screen())
-            if (l.find(text) != std::string::npos) return false;
-        return true;
-    });
-}
-
-bool BarOn(const TmuxSession& t, int row)
-{
-    return t.WaitUntil([&] { return t.Line(row, true).find("\x1b[42m ") != std::string::npos; });
-}
-
 // Leaves the main menu through " Exit (Save) " and returns the saved file.
 std::string SaveAndRead(const TmuxSession& t, const ScratchDir& dir)
 {

@@ -13,40 +13,6 @@ namespace {
 
 const std::string Binary = ZAZIZE_BINARY;
 
-std::string ReadFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// One key, then wait for the screen to show the text: keys are typed the way
-// a person types them.
-void Key(const TmuxSession& t, const std::string& key, const std::string& expect)
-{
-    t.Keys(key);
-    ASSERT_TRUE(t.WaitFor(expect)) << "after " << key << ", waiting for: " << expect;
-}
-
-void Type(const TmuxSession& t, const std::string& text)
-{
-    t.Text(text);
-    ASSERT_TRUE(t.WaitFor(text)) << "typing " << text;
-}
-
-bool Gone(const TmuxSession& t, const std::string& text)
-{
-    return t.WaitUntil([&] {
-        for (const auto& l : t.Screen())
-            if (l.find(text) != std::string::npos) return false;
-        return true;
-    });
-}
-
-bool BarOn(const TmuxSession& t, int row, const std::string& label)
-{
-    return t.WaitUntil([&] { return t.Line(row, true).find("\x1b[42m " + label) != std::string::npos; });
-}
-
 }  // namespace
 
 TEST(WholeProgramLists, AddAFileTypeAndANukeMethodThenSave)

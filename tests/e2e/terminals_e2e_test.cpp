@@ -17,12 +17,6 @@ namespace {
 
 const std::string Binary = ZAZIZE_BINARY;
 
-std::string ReadFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // What a terminal type sends for a key, from its terminfo entry.
 std::string KeyOf(const std::string& term, const std::string& cap)
 {
@@ -47,15 +41,6 @@ int BarRow(const TmuxSession& t, bool colours)
             return row;
     }
     return 0;
-}
-
-bool Gone(const TmuxSession& t, const std::string& text)
-{
-    return t.WaitUntil([&] {
-        for (const auto& l : t.Screen())
-            if (l.find(text) != std::string::npos) return false;
-        return true;
-    });
 }
 
 }  // namespace

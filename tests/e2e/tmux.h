@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -205,3 +208,46 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+inline std::string ReadFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFile(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// One key, then wait until the screen shows the text: the program reads keys
+// the way a person types them, one at a time.
+inline void Key(const TmuxSession& t, const std::string& key, const std::string& expect)
+{
+    t.Keys(key);
+    ASSERT_TRUE(t.WaitFor(expect)) << "after " << key << ", waiting for: " << expect;
+}
+
+// Types text and waits until the screen shows it.
+inline void Type(const TmuxSession& t, const std::string& text)
+{
+    t.Text(text);
+    ASSERT_TRUE(t.WaitFor(text)) << "typing " << text;
+}
+
+// Waits until the text is nowhere on the screen; false after ten seconds.
+inline bool Gone(const TmuxSession& t, const std::string& text)
+{
+    return t.WaitUntil([&] {
+        for (const auto& l : t.Screen())
+            if (l.find(text) != std::string::npos) return false;
+        return true;
+    });
+}
+
+// Waits until the main menu's bar (white on green) is on the row, at the
+// entry whose label begins so.
+inline bool BarOn(const TmuxSession& t, int row, const std::string& label = "")
+{
+    return t.WaitUntil([&] { return t.Line(row, true).find("\x1b[42m " + label) != std::string::npos; });
+}

@@ -10,21 +10,10 @@
 
 namespace {
 
-using K = std::vector<int>;
+using K = KeyScript;
 constexpr int Enter = KeyCode::Enter, Esc = KeyCode::Esc, Up = KeyCode::Up, Down = KeyCode::Down,
               F10 = KeyCode::F10, Space = KeyCode::Space;
 
-K Chars(const std::string& s)
-{
-    K v;
-    for (char c : s) v.push_back(static_cast<unsigned char>(c));
-    return v;
-}
-K operator+(K a, const K& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // Runs a form with one key typed per wait; the form must return by itself.
 void RunForm(void (*form)(), const K& keys)

@@ -33,20 +33,8 @@ Outcome Edit(const std::string& value, int width, int max_length, std::vector<in
     return {result.Str(), CurrentField, WhereX() - Col, ScreenText(Row, Col, Col + width)};
 }
 
-std::vector<int> Chars(const std::string& s)
-{
-    std::vector<int> v;
-    for (char c : s) v.push_back(static_cast<unsigned char>(c));
-    return v;
-}
 
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-using K = std::vector<int>;
+using K = KeyScript;
 constexpr int Enter = KeyCode::Enter, Esc = KeyCode::Esc, Up = KeyCode::Up, Down = KeyCode::Down,
               Left = KeyCode::Left, Right = KeyCode::Right, Home = KeyCode::Home, End = KeyCode::End,
               Ins = KeyCode::Ins, Del = KeyCode::Del, F10 = KeyCode::F10, BkSp = 8, CtrlY = 25;

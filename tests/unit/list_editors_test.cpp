@@ -15,23 +15,11 @@
 
 namespace {
 
-using K = std::vector<int>;
+using K = KeyScript;
 constexpr int Enter = KeyCode::Enter, Esc = KeyCode::Esc, Up = KeyCode::Up, Down = KeyCode::Down,
               Ins = KeyCode::Ins, Del = KeyCode::Del, F10 = KeyCode::F10, Space = KeyCode::Space,
               Right = KeyCode::Right, BkSp = 8;
 
-K Chars(const std::string& s)
-{
-    K v;
-    for (char c : s) v.push_back(static_cast<unsigned char>(c));
-    return v;
-}
-K operator+(K a, const K& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-K Times(int n, int key) { return K(static_cast<std::size_t>(n), key); }
 
 std::string Blanks(std::size_t n) { return std::string(n, ' '); }
 std::string Padded(const std::string& s, std::size_t width) { return s + Blanks(width - s.size()); }

@@ -22,19 +22,8 @@ namespace {
 
 using config_test::CrLf;
 using config_test::WriteFile;
-using K = std::vector<int>;
+using K = KeyScript;
 
-K Chars(const std::string& s)
-{
-    K v;
-    for (char c : s) v.push_back(static_cast<unsigned char>(c));
-    return v;
-}
-K operator+(K a, const K& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The fields of a file type that the migration writes, for comparing.
 struct TypeFields {

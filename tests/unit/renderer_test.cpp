@@ -8,6 +8,7 @@
 #include "platform/screen_renderer.h"
 #include "platform/term_caps.h"
 #include "shell/pick_menu.h"
+#include "shell/shell.h"
 #include "test_support.h"
 
 namespace {
@@ -163,10 +164,7 @@ std::pair<CellBuffer, CellBuffer> MainMenuDown()
     m.SetBounds(3, 5, 25, 15);
     m.SetColors(15, 1, 15, 2, 15);
     m.SetFrameStyle(1);
-    for (const char* item : {" Global options    ", " Global toggles    ", " LogLevel toggles  ",
-                             " Dirfiles          ", " Filetypes         ", " Nukemethods       ",
-                             " Migrate BBBS Cfg  ", " Quit (Don't save) ", " Exit (Save)       "})
-        m.AddItem(item);
+    for (const auto& item : MainMenuItems) m.AddItem(item.View());
     CellBuffer before{}, after{};
     StepHost host({[&] { before = ScreenCells(); PushKeyCode(KeyCode::Down); },
                    [&] { after = ScreenCells(); PushKeyCode(KeyCode::Enter); }});

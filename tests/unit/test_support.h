@@ -89,6 +89,22 @@ private:
     std::size_t next_ = 0;
 };
 
+// A script of key codes, built from text and key lists.
+using KeyScript = std::vector<int>;
+
+inline KeyScript Chars(std::string_view text)
+{
+    KeyScript v;
+    for (char c : text) v.push_back(static_cast<unsigned char>(c));
+    return v;
+}
+inline KeyScript operator+(KeyScript a, const KeyScript& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+inline KeyScript Times(int n, int code) { return KeyScript(static_cast<std::size_t>(n), code); }
+
 inline std::uint8_t CharAt(int column, int row) { return ScreenCells()[static_cast<std::size_t>(CellOffset(column, row))]; }
 inline std::uint8_t AttrAt(int column, int row)
 {
