@@ -24,6 +24,7 @@ namespace {
 // raise.
 struct SignalState {
     termios saved{};
+    termios raw{};
     bool have_saved = false;
     char restore[512] = {};
     std::size_t restore_len = 0;
@@ -31,6 +32,7 @@ struct SignalState {
 };
 SignalState sig;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t resumed = 0;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool SanitizerBuild = true;
@@ -65,14 +67,42 @@ extern "C" void OnEndingSignal(int signo)
     raise(signo);
 }
 
-extern "C" void OnResize(int)
+void WakeUp()
 {
-    resized = 1;
     if (sig.wake_pipe[1] >= 0) {
         const char b = 'w';
         ssize_t n = write(sig.wake_pipe[1], &b, 1);
         (void)n;
     }
+}
+
+extern "C" void OnResize(int)
+{
+    resized = 1;
+    WakeUp();
+}
+
+extern "C" void OnStop(int)
+{
+    // Stopped from outside (kill -TSTP): the terminal is given back while the
+    // program waits, and taken over and drawn anew when it goes on.
+    const int saved_errno = errno;
+    GiveBackTerminal();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // so the stop happens here and now
+    raise(SIGTSTP);
+    // Continued.
+    struct sigaction sa {};
+    sa.sa_handler = OnStop;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, nullptr);
+    if (sig.have_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &sig.raw);
+    resumed = 1;
+    WakeUp();
+    errno = saved_errno;
 }
 
 void Install(int signo, void (*handler)(int))
@@ -130,6 +160,7 @@ TerminalHost::TerminalHost()
     if (!SanitizerBuild)
         for (int s : CrashSignals) Install(s, OnEndingSignal);
     Install(SIGWINCH, OnResize);
+    Install(SIGTSTP, OnStop);
 
     termios raw = sig.saved;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -142,6 +173,7 @@ TerminalHost::TerminalHost()
     raw.c_cc[VTIME] = 0;
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl+Z and Ctrl+\ are ordinary keys here
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    sig.raw = raw;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
 
     QuerySize();
@@ -157,6 +189,7 @@ TerminalHost::~TerminalHost()
         if (!SanitizerBuild)
             for (int s : CrashSignals) signal(s, SIG_DFL);
         signal(SIGWINCH, SIG_DFL);
+        signal(SIGTSTP, SIG_DFL);
     }
     for (int& fd : sig.wake_pipe)
         if (fd >= 0) {
@@ -221,6 +254,11 @@ bool TerminalHost::WriteOut(const std::string& bytes)
 
 void TerminalHost::Present()
 {
+    if (resumed) {
+        resumed = 0;
+        WriteAll(renderer_->Begin());
+        resized = 1;
+    }
     if (resized) {
         resized = 0;
         QuerySize();
@@ -266,7 +304,7 @@ void TerminalHost::WaitForKeys()
     for (;;) {
         Present();
         ReadInput(decoder_->Pending() ? EscapeDelayMs : -1, true);
-        if (resized) continue;
+        if (resized || resumed) continue;
         if (QueuedKeys() > 0) return;
     }
 }

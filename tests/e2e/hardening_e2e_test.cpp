@@ -137,3 +137,37 @@ INSTANTIATE_TEST_SUITE_P(Screens, SignalInEveryScreen,
                                  if (c == ' ') c = '_';
                              return n + (std::get<1>(param_info.param) == SIGTERM ? "_TERM" : "_HUP");
                          });
+
+TEST(Hardening, StoppedAndContinuedInAJobControlShell)
+{
+    // kill -TSTP from outside, then fg: the terminal is given back while the
+    // program is stopped and taken over again, with the open form drawn anew.
+    ScratchDir dir;
+    TmuxSession t(dir.Path(), "bash --norc --noprofile -i");
+    t.Text("PS1='prompt> '; " + Binary);
+    t.Keys("Enter");
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    t.Keys("Enter");
+    ASSERT_TRUE(t.WaitFor("Global Options"));
+    const int pid = t.Pid();
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTSTP);
+    ASSERT_TRUE(t.WaitFor("Stopped"));
+    EXPECT_EQ(t.Format("#{alternate_on}"), "0");
+    EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
+    t.Text("fg");
+    t.Keys("Enter");
+    ASSERT_TRUE(t.WaitFor("Global Options"));
+    EXPECT_EQ(t.Format("#{alternate_on}"), "1");
+    t.Text("abc");
+    ASSERT_TRUE(t.WaitFor("[abc."));
+    t.Keys("Down");
+    ASSERT_TRUE(t.WaitFor("Path to BUEd"));
+    t.Keys("Escape");
+    ASSERT_TRUE(Gone(t, "Global Options"));
+    t.Keys("Escape");
+    ASSERT_TRUE(BarOn(t, 14));
+    t.Keys("Enter");
+    ASSERT_TRUE(t.WaitFor("Bug reports and suggestions goes to"));
+    EXPECT_NE(ReadFile(dir.Path() / "kor.cfg").find("\r\ntempdir=abc\r\n"), std::string::npos);
+}
