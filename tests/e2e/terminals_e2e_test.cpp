@@ -89,16 +89,27 @@ TEST_P(TerminalMatrix, ScreenKeysAndTheTerminalGivenBack)
     ASSERT_TRUE(t.WaitFor("Global Options"));
     t.Text("abc");
     ASSERT_TRUE(t.WaitFor("[abc."));
-    const bool has_ins_del = !KeyOf(name, "kdch1").empty() && !KeyOf(name, "kich1").empty();
-    for (const char* cap : {"kcub1", "kcub1", "kdch1", "kich1"}) {
-        t.Raw(KeyOf(name, cap));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    t.Text("X");
-    if (has_ins_del) {
+    // The editor throws away keys typed ahead of an extended key, so each
+    // one is sent when the one before has shown its effect.
+    const auto cursor_at = [&](int x) {
+        return t.WaitUntil([&] { return t.Format("#{cursor_x}") == std::to_string(x); });
+    };
+    ASSERT_TRUE(cursor_at(30)) << name;  // column 28 is x 27; after abc
+    t.Raw(KeyOf(name, "kcub1"));
+    ASSERT_TRUE(cursor_at(29)) << name << " Left";
+    t.Raw(KeyOf(name, "kcub1"));
+    ASSERT_TRUE(cursor_at(28)) << name << " Left";
+    if (!KeyOf(name, "kdch1").empty() && !KeyOf(name, "kich1").empty()) {
+        t.Raw(KeyOf(name, "kdch1"));
+        ASSERT_TRUE(t.WaitFor("[ac..")) << name << " Del";
+        t.Raw(KeyOf(name, "kich1"));  // overwrite from now on; nothing shows it
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        t.Text("X");
+        if (!t.WaitFor("[aX...", 1000)) t.Text("X");  // an X that came before Ins was taken was thrown away
         EXPECT_TRUE(t.WaitFor("[aX...")) << name << ": Left, Left, Del, Ins, X overwrites the c";
     } else {
-        EXPECT_TRUE(t.WaitFor("[aXbc.")) << name << ": Left, Left, X inserted";  // vt100 has no Ins or Del
+        t.Text("X");  // vt100 has no Ins or Del
+        EXPECT_TRUE(t.WaitFor("[aXbc.")) << name << ": Left, Left, X inserted";
     }
     t.Raw(KeyOf(name, "kcud1"));
     ASSERT_TRUE(t.WaitFor("[Optional] Path to BUEd"));

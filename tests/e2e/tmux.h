@@ -120,10 +120,11 @@ public:
         return row >= 1 && row <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(row - 1)] : "";
     }
 
-    // Waits until the screen contains the text; false after ten seconds.
-    bool WaitFor(const std::string& text) const
+    // Waits until the screen contains the text; false after ten seconds (or
+    // as many milliseconds as given).
+    bool WaitFor(const std::string& text, int milliseconds = 10000) const
     {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < milliseconds / 50; ++i) {
             for (const auto& line : Screen())
                 if (line.find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
