@@ -106,7 +106,6 @@ struct LogLevel {
     constexpr bool Empty() const { return Bits == 0; }
     constexpr bool Has(LogFlag f) const { return (Bits & static_cast<std::uint16_t>(f)) != 0; }
     constexpr void Include(LogFlag f) { Bits = static_cast<std::uint16_t>(Bits | static_cast<std::uint16_t>(f)); }
-    constexpr void Exclude(LogFlag f) { Bits = static_cast<std::uint16_t>(Bits & ~static_cast<std::uint16_t>(f)); }
     constexpr void Toggle(LogFlag f) { Bits = static_cast<std::uint16_t>(Bits ^ static_cast<std::uint16_t>(f)); }
     friend constexpr bool operator==(LogLevel a, LogLevel b) { return a.Bits == b.Bits; }
 };

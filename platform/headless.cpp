@@ -1,10 +1,6 @@
 #include "platform/headless.h"
 
-void HeadlessHost::WaitForKeys()
-{
-    ++waits_;
-    throw KeyScriptEnded{};
-}
+void HeadlessHost::WaitForKeys() { throw KeyScriptEnded{}; }
 
 KeyPress KeyFromCode(int code)
 {

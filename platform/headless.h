@@ -14,11 +14,9 @@ public:
     void WaitForKeys() override;
     void PollKeys() override {}
     bool Monochrome() const override { return monochrome_; }
-    int Waits() const { return waits_; }
 
 private:
     bool monochrome_;
-    int waits_ = 0;
 };
 
 // The key press that gives a program key code: a character code (1 to 255)

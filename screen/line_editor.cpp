@@ -48,6 +48,14 @@ struct FieldEdit {
         }
     }
 
+    // The text from position first, then fill characters to the field's end.
+    void Redraw() const
+    {
+        DrawText();
+        const int shown = std::clamp(Length() - first + 1, 0, width);
+        if (shown < width) ConsoleWrite(std::string(static_cast<std::size_t>(width - shown), fill));
+    }
+
     // Writes one character in the field's column c (0-based), never outside
     // the field.
     void PutAt(int c, char ch) const
@@ -143,8 +151,7 @@ String255 EditLineText(const String255& value, int width, int max_length, int co
                 f.offset = f.offset + f.first - 2;
                 f.first = 1;
             }
-            f.Fill();
-            f.DrawText();
+            f.Redraw();
             f.Place();
             continue;
         }

@@ -38,7 +38,6 @@ public:
     constexpr bool Empty() const { return len_ == 0; }
     constexpr std::string_view View() const { return {bytes_.data(), len_}; }
     std::string Str() const { return std::string(View()); }
-    constexpr const char* Data() const { return bytes_.data(); }
 
     // Byte at a 1-based position; 0 outside the text.
     constexpr std::uint8_t At(std::size_t pos) const
@@ -80,10 +79,6 @@ public:
         const std::size_t n = std::min(count, std::size_t{len_} - pos + 1);
         for (std::size_t i = pos - 1; i + n < len_; ++i) bytes_[i] = bytes_[i + n];
         len_ = static_cast<std::uint8_t>(len_ - n);
-    }
-    constexpr void Truncate(std::size_t n)
-    {
-        if (n < len_) len_ = static_cast<std::uint8_t>(n);
     }
     constexpr void Clear() { len_ = 0; }
 

@@ -65,6 +65,23 @@ void BuildMainMenu()
     for (const auto& item : MainMenuItems) main_menu.AddItem(item.View());
 }
 
+// Banner, shaded background, title line, settings loaded, main menu built.
+void StartUp()
+{
+    ResetSettings();
+    ScreenBytes = ScreenBufferBytes;
+    ConsoleWriteLn(BannerLine1);
+    ConsoleWriteLn(BannerLine2);
+    HideCursor();
+    PaintBackground();
+    GotoXY(10, 1);
+    TextColor(15);
+    TextBackground(7);
+    ConsoleWrite(TitleLine);
+    LoadConfig();  // without a readable kor.cfg the presets stay
+    BuildMainMenu();
+}
+
 }  // namespace
 
 const std::array<ShortString<20>, 9> MainMenuItems = {
@@ -95,21 +112,6 @@ void ClosingScreen()
     throw ProgramEnd{0};
 }
 
-void StartUp()
-{
-    ResetSettings();
-    ScreenBytes = ScreenBufferBytes;
-    ConsoleWriteLn(BannerLine1);
-    ConsoleWriteLn(BannerLine2);
-    HideCursor();
-    PaintBackground();
-    GotoXY(10, 1);
-    TextColor(15);
-    TextBackground(7);
-    ConsoleWrite(TitleLine);
-    LoadConfig();  // without a readable kor.cfg the presets stay
-    BuildMainMenu();
-}
 
 void RunZazIze()
 {

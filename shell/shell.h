@@ -9,9 +9,6 @@
 // to 19 characters.
 extern const std::array<ShortString<20>, 9> MainMenuItems;
 
-// Banner, shaded background, title line, settings loaded, main menu built.
-void StartUp();
-
 // Runs the whole program: start-up, then the main loop. Ends by throwing
 // ProgramEnd (closing screen) or RuntimeErrorExit (platform/program_exit.h).
 [[noreturn]] void RunZazIze();

@@ -41,11 +41,7 @@ TEST(WholeProgramConfig, QuitLeavesTheFileByteForByteAfterEdits)
     Key(t, "Enter", "Global Toggles");
     Key(t, "Space", "Global Toggles");
     t.Keys("Escape");
-    ASSERT_TRUE(t.WaitUntil([&] {
-        for (const auto& l : t.Screen())
-            if (l.find("Global Toggles") != std::string::npos) return false;
-        return true;
-    }));
+    ASSERT_TRUE(Gone(t, "Global Toggles"));
     t.Keys("Up");
     ASSERT_TRUE(t.WaitUntil([&] { return t.Line(6, true).find("\x1b[42m Global options") != std::string::npos; }));
     t.Keys("Up");
@@ -65,13 +61,7 @@ TEST(WholeProgramConfig, EditedTempdirAndToggleAreSaved)
     Key(t, "Enter", "Global Options");
     t.Text("c:\\work");
     ASSERT_TRUE(t.WaitFor("[c:\\work"));
-    Key(t, "Down", "[Optional] Path to BUEd");
-    t.Keys("Escape");
-    ASSERT_TRUE(t.WaitUntil([&] {
-        for (const auto& l : t.Screen())
-            if (l.find("Global Options") != std::string::npos) return false;
-        return true;
-    }));
+    LeaveGlobalOptions(t);
     t.Keys("Down");
     ASSERT_TRUE(t.WaitUntil([&] { return t.Line(7, true).find("\x1b[42m Global toggles") != std::string::npos; }));
     Key(t, "Enter", "Global Toggles");

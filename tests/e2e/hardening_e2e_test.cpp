@@ -51,10 +51,7 @@ TEST(Hardening, LongPasteControlCodesAndBadUtf8StayInsideTheField)
     t.Raw("\xc3\xa9" + std::string(100, 'x') + "\t\xff\xfe\xe2\x82\xac" + std::string(200, 'x'));
     ASSERT_TRUE(t.WaitUntil([&] { return t.Line(5).find("xxxxxxxxxxxxxx]") != std::string::npos; }));
     EXPECT_EQ(t.Line(5).find("]"), t.Line(5).rfind("]")) << "nothing was drawn past the field";
-    t.Keys("Down");
-    ASSERT_TRUE(t.WaitFor("Path to BUEd"));
-    t.Keys("Escape");
-    ASSERT_TRUE(Gone(t, "Global Options"));
+    LeaveGlobalOptions(t);
     const std::string saved = SaveAndRead(t, dir);
     EXPECT_EQ(Line(saved, "tempdir"), "\x82" + std::string(100, 'x') + "\t" + std::string(153, 'x'));
 }
@@ -74,10 +71,7 @@ TEST(Hardening, KeysTypedWhileAFormOpensAndAResizeWhileTyping)
     ASSERT_TRUE(t.WaitFor("Global Options"));
     t.Text("kept");
     ASSERT_TRUE(t.WaitFor("zkept]"));
-    t.Keys("Down");
-    ASSERT_TRUE(t.WaitFor("Path to BUEd"));
-    t.Keys("Escape");
-    ASSERT_TRUE(Gone(t, "Global Options"));
+    LeaveGlobalOptions(t);
     EXPECT_EQ(Line(SaveAndRead(t, dir), "tempdir"), std::string(50, 'z') + "kept");
 }
 
@@ -161,10 +155,7 @@ TEST(Hardening, StoppedAndContinuedInAJobControlShell)
     EXPECT_EQ(t.Format("#{alternate_on}"), "1");
     t.Text("abc");
     ASSERT_TRUE(t.WaitFor("[abc."));
-    t.Keys("Down");
-    ASSERT_TRUE(t.WaitFor("Path to BUEd"));
-    t.Keys("Escape");
-    ASSERT_TRUE(Gone(t, "Global Options"));
+    LeaveGlobalOptions(t);
     t.Keys("Escape");
     ASSERT_TRUE(BarOn(t, 14));
     t.Keys("Enter");

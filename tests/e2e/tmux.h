@@ -252,3 +252,12 @@ inline bool BarOn(const TmuxSession& t, int row, const std::string& label = "")
 {
     return t.WaitUntil([&] { return t.Line(row, true).find("\x1b[42m " + label) != std::string::npos; });
 }
+
+// Leaves the Global Options form from its first field keeping what was typed
+// there: Down ends the field, Esc on the untouched second field leaves.
+inline void LeaveGlobalOptions(const TmuxSession& t)
+{
+    Key(t, "Down", "[Optional] Path to BUEd");
+    t.Keys("Escape");
+    ASSERT_TRUE(Gone(t, "Global Options"));
+}
