@@ -13,6 +13,7 @@ public:
     explicit HeadlessHost(bool monochrome = false) : monochrome_(monochrome) {}
     void WaitForKeys() override;
     void PollKeys() override {}
+    void ShowScreen() override {}
     bool Monochrome() const override { return monochrome_; }
 
 private:

@@ -9,6 +9,8 @@ public:
     virtual void WaitForKeys() = 0;
     // Takes in the keys that have already arrived, without waiting.
     virtual void PollKeys() = 0;
+    // Shows the screen now, before work that does not wait for a key.
+    virtual void ShowScreen() = 0;
     virtual bool Monochrome() const = 0;
 
 protected:

@@ -95,19 +95,35 @@ std::string ScreenRenderer::End() const
 
 ScreenRenderer::Look ScreenRenderer::LookOf(std::uint8_t attr) const
 {
+    const int fg = attr & 0x0F;
+    const int bg = (attr >> 4) & 0x07;
     Look look;
-    if (caps_.colors >= 16) {
-        look.fg = AnsiColor(attr & 0x0F);
-        look.bg = AnsiColor((attr >> 4) & 0x07);
-    } else if (caps_.colors >= 8) {
-        look.fg = AnsiColor(attr & 0x07);
-        look.bold = (attr & 0x08) != 0;
-        look.bg = AnsiColor((attr >> 4) & 0x07);
-    } else {
+    switch (depth_) {
+    case ColorDepth::Mono: {
         const MonoLook m = MonoStyle(attr);
         look.bold = m.bold;
         look.reverse = m.reverse;
         look.underline = m.underline;
+        break;
+    }
+    case ColorDepth::Eight:
+        look.fg = AnsiColor(fg & 7);
+        look.bold = (fg & 8) != 0;
+        look.bg = AnsiColor(bg);
+        break;
+    case ColorDepth::EightBright:
+    case ColorDepth::Sixteen:
+        look.fg = AnsiColor(fg);
+        look.bg = AnsiColor(bg);
+        break;
+    case ColorDepth::Table256:
+        look.fg = PcTable256()[static_cast<std::size_t>(fg)];
+        look.bg = PcTable256()[static_cast<std::size_t>(bg)];
+        break;
+    case ColorDepth::Direct:
+        look.fg = static_cast<int>(VgaPalette[static_cast<std::size_t>(fg)]);
+        look.bg = static_cast<int>(VgaPalette[static_cast<std::size_t>(bg)]);
+        break;
     }
     return look;
 }
@@ -132,14 +148,44 @@ void ScreenRenderer::SetLook(std::string& out, const Look& want)
         out += caps_.smul;
         pen_.underline = true;
     }
-    if (want.fg >= 0 && want.fg != pen_.fg) {
-        out += caps_.set_fg[static_cast<std::size_t>(want.fg)];
-        pen_.fg = want.fg;
+    SetColors(out, want);
+}
+
+void ScreenRenderer::SetColors(std::string& out, const Look& want)
+{
+    const bool fg = want.fg >= 0 && want.fg != pen_.fg;
+    const bool bg = want.bg >= 0 && want.bg != pen_.bg;
+    if (!fg && !bg) return;
+    if (depth_ == ColorDepth::Eight || depth_ == ColorDepth::Sixteen) {
+        // The terminal's own colours, in the form its terminfo entry gives.
+        if (fg) out += caps_.set_fg[static_cast<std::size_t>(want.fg)];
+        if (bg) out += caps_.set_bg[static_cast<std::size_t>(want.bg)];
+    } else {
+        // ECMA-48 colour selections, foreground and background in one.
+        std::string sgr = "\x1b[";
+        const auto add = [&sgr](const std::string& part) {
+            if (sgr.size() > 2) sgr += ';';
+            sgr += part;
+        };
+        const auto rgb = [](int v) {
+            return std::to_string((v >> 16) & 0xFF) + ';' + std::to_string((v >> 8) & 0xFF) + ';' +
+                   std::to_string(v & 0xFF);
+        };
+        if (depth_ == ColorDepth::EightBright) {
+            if (fg) add(want.fg < 8 ? "3" + std::to_string(want.fg) : "9" + std::to_string(want.fg - 8));
+            if (bg) add("4" + std::to_string(want.bg));
+        } else if (depth_ == ColorDepth::Table256) {
+            if (fg) add("38;5;" + std::to_string(want.fg));
+            if (bg) add("48;5;" + std::to_string(want.bg));
+        } else {
+            if (fg) add("38;2;" + rgb(want.fg));
+            if (bg) add("48;2;" + rgb(want.bg));
+        }
+        out += sgr;
+        out += 'm';
     }
-    if (want.bg >= 0 && want.bg != pen_.bg) {
-        out += caps_.set_bg[static_cast<std::size_t>(want.bg)];
-        pen_.bg = want.bg;
-    }
+    if (fg) pen_.fg = want.fg;
+    if (bg) pen_.bg = want.bg;
 }
 
 std::size_t ScreenRenderer::GlyphCost(std::uint8_t ch) const
@@ -213,7 +259,7 @@ std::string ScreenRenderer::Update(const CellBuffer& cells, bool cursor_visible,
         valid_ = true;
     }
 
-    const bool can_erase = caps_.bce && caps_.colors >= 8 && !caps_.ech_format.empty();
+    const bool can_erase = caps_.bce && depth_ != ColorDepth::Mono && !caps_.ech_format.empty();
     const std::size_t move_cost = caps_.MoveTo(origin_y_ + 12, origin_x_ + 40).size();
 
     for (int row = 0; row < ScreenRows; ++row) {

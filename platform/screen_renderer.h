@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/term_caps.h"
+#include "platform/term_colors.h"
 #include "platform/video.h"
 
 // How an attribute byte looks on a terminal without colours.
@@ -22,12 +23,13 @@ int AnsiColor(int pc_color);
 
 class ScreenRenderer {
 public:
-    explicit ScreenRenderer(const TermCaps& caps) : caps_(caps) {}
+    ScreenRenderer(const TermCaps& caps, ColorDepth depth) : caps_(caps), depth_(depth) {}
 
     // The terminal's size; forgets what it shows.
     void Resize(int columns, int rows);
     bool TooSmall() const { return cols_ < ScreenColumns || rows_ < ScreenRows; }
-    bool Monochrome() const { return caps_.colors < 8; }
+    bool Monochrome() const { return depth_ == ColorDepth::Mono; }
+    ColorDepth Depth() const { return depth_; }
 
     // Bytes that take the terminal over (alternate screen, keypad, cursor off)
     // and give it back.
@@ -50,6 +52,8 @@ private:
         bool underline = false;
         int acs = -1;  // -1 unknown, 0 off, 1 on
     };
+    // A colour as the depth sends it: an ANSI number (0-15), a 256-colour
+    // table entry, or 0xRRGGBB; -1 for none.
     struct Look {
         int fg = -1;
         int bg = -1;
@@ -61,12 +65,14 @@ private:
 
     Look LookOf(std::uint8_t attr) const;
     void SetLook(std::string& out, const Look& want);
+    void SetColors(std::string& out, const Look& want);
     void PutGlyph(std::string& out, std::uint8_t ch);
     void MoveCursor(std::string& out, int row, int column);  // 0-based terminal position
     void ClearAll(std::string& out);
     std::size_t GlyphCost(std::uint8_t ch) const;
 
     TermCaps caps_;
+    ColorDepth depth_;
     int cols_ = ScreenColumns;
     int rows_ = ScreenRows;
     int origin_x_ = 0;

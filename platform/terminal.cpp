@@ -141,7 +141,7 @@ TerminalHost::TerminalHost()
         problem_ = "this terminal cannot place the cursor";
         return;
     }
-    renderer_ = std::make_unique<ScreenRenderer>(caps);
+    renderer_ = std::make_unique<ScreenRenderer>(caps, DecideColorDepth(caps, ColorEnvFromProcess()));
     decoder_ = std::make_unique<KeyDecoder>(utf8);
 
     if (tcgetattr(STDIN_FILENO, &sig.saved) != 0) {
@@ -251,6 +251,8 @@ bool TerminalHost::WriteOut(const std::string& bytes)
     }
     return true;
 }
+
+void TerminalHost::ShowScreen() { Present(); }
 
 void TerminalHost::Present()
 {

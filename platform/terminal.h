@@ -23,6 +23,7 @@ public:
 
     void WaitForKeys() override;
     void PollKeys() override;
+    void ShowScreen() override;
     bool Monochrome() const override;
 
     // Gives the terminal back. With keep_console_text, the console lines at

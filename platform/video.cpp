@@ -19,6 +19,11 @@ void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line)
 
 bool CursorShown() { return (cursor_start & 0x20) == 0 && cursor_start <= cursor_end; }
 
+void ShowScreenNow()
+{
+    if (host != nullptr) host->ShowScreen();
+}
+
 bool MonochromeDisplay() { return host != nullptr && host->Monochrome(); }
 
 void InstallHost(Host* h) { host = h; }

@@ -22,5 +22,9 @@ inline constexpr int CellOffset(int column, int row) { return (row - 1) * 160 + 
 void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line);
 bool CursorShown();
 
+// Brings what the cell buffer holds onto the display now. Drawing otherwise
+// reaches the display when the program next waits for a key.
+void ShowScreenNow();
+
 // Whether the display is monochrome (no colours: no shadows are drawn).
 bool MonochromeDisplay();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/video.h"
 #include "screen/primitives.h"
 
 namespace {
@@ -46,6 +47,9 @@ void InfoBox(std::string_view message)
 {
     SaveScreen();
     DrawInfoBox(message);
+    // The message tells what the program is about to do, so it must be seen
+    // before that work starts, not when the next key is read.
+    ShowScreenNow();
 }
 
 void DrawInfoBox(std::string_view message)

@@ -231,3 +231,15 @@ TEST(InfoBox, PositionFollowsTheLengthAndLongMessagesAreCut)
         RestoreScreen();
     }
 }
+
+TEST(InfoBox, TheMessageIsShownBeforeTheWorkItAnnounces)
+{
+    HeadlessScreen screen;
+    TypistHost host({});
+    InstallHost(&host);
+    InfoBox("Searching for dirfiles...");
+    ASSERT_EQ(host.Shown().size(), 1u) << "shown at once, without waiting for a key";
+    EXPECT_EQ(host.Shown()[0], ScreenCells());
+    RestoreScreen();
+    EXPECT_EQ(host.Shown().size(), 1u);
+}

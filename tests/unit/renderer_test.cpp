@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/screen_renderer.h"
 #include "platform/term_caps.h"
+#include "platform/term_colors.h"
 #include "shell/pick_menu.h"
 #include "shell/shell.h"
 #include "test_support.h"
@@ -81,7 +82,8 @@ private:
                 break;
             case 'm':
                 if (p.empty()) p.push_back(0);
-                for (int v : p) {
+                for (std::size_t k = 0; k < p.size(); ++k) {
+                    const int v = p[k];
                     if (v == 0) pen_ = Cell{};
                     else if (v == 1) pen_.bold = true;
                     else if (v == 4) pen_.underline = true;
@@ -90,7 +92,20 @@ private:
                     else if (v >= 90 && v <= 97) pen_.fg = v - 90 + 8;
                     else if (v == 39) pen_.fg = -1;
                     else if (v >= 40 && v <= 47) pen_.bg = v - 40;
+                    else if (v >= 100 && v <= 107) pen_.bg = v - 100 + 8;
                     else if (v == 49) pen_.bg = -1;
+                    else if ((v == 38 || v == 48) && k + 1 < p.size()) {
+                        // 5;n: a table entry; 2;r;g;b: direct colour, kept as 0x1RRGGBB.
+                        int colour = -1;
+                        if (p[k + 1] == 5 && k + 2 < p.size()) {
+                            colour = p[k + 2];
+                            k += 2;
+                        } else if (p[k + 1] == 2 && k + 4 < p.size()) {
+                            colour = 0x1000000 | p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
+                            k += 4;
+                        }
+                        (v == 38 ? pen_.fg : pen_.bg) = colour;
+                    }
                 }
                 break;
             default: break;
@@ -127,8 +142,23 @@ TermCaps Caps(const char* term, bool utf8 = true)
     return caps;
 }
 
+// The colour a cell of a PC colour should show at a colour depth, as the
+// terminal model records it.
+int ShownColor(ColorDepth depth, int pc)
+{
+    switch (depth) {
+    case ColorDepth::Eight: return AnsiColor(pc & 7);
+    case ColorDepth::EightBright:
+    case ColorDepth::Sixteen: return AnsiColor(pc);
+    case ColorDepth::Table256: return PcTable256()[static_cast<std::size_t>(pc)];
+    case ColorDepth::Direct: return static_cast<int>(0x1000000 | VgaPalette[static_cast<std::size_t>(pc)]);
+    case ColorDepth::Mono: break;
+    }
+    return -1;
+}
+
 // Checks that the terminal shows the cell buffer in the given origin.
-void ExpectShows(const MiniTerminal& t, const CellBuffer& cells, int colors, int ox = 0, int oy = 0)
+void ExpectShows(const MiniTerminal& t, const CellBuffer& cells, ColorDepth depth, int ox = 0, int oy = 0)
 {
     for (int row = 0; row < ScreenRows; ++row)
         for (int col = 0; col < ScreenColumns; ++col) {
@@ -136,21 +166,13 @@ void ExpectShows(const MiniTerminal& t, const CellBuffer& cells, int colors, int
             const std::uint8_t attr = cells[static_cast<std::size_t>(row * 80 + col) * 2 + 1];
             const auto& cell = t.At(row + oy, col + ox);
             ASSERT_EQ(cell.glyph, std::string(Cp437Utf8(ch))) << "at " << col + 1 << "," << row + 1;
+            if (depth == ColorDepth::Mono) continue;
             const bool blank = ch == 0 || ch == ' ' || ch == 0xFF;  // its foreground cannot be seen
-            if (colors >= 16) {
-                if (!blank) {
-                    ASSERT_EQ(cell.fg, AnsiColor(attr & 15)) << "at " << col + 1 << "," << row + 1;
-                }
-                ASSERT_EQ(cell.bg, AnsiColor((attr >> 4) & 7)) << "at " << col + 1 << "," << row + 1;
-            } else if (colors == 8) {
-                if (!blank) {
-                    ASSERT_EQ(cell.fg, AnsiColor(attr & 7));
-                }
-                if (!blank) {
-                    ASSERT_EQ(cell.bold, (attr & 8) != 0);
-                }
-                ASSERT_EQ(cell.bg, AnsiColor((attr >> 4) & 7));
+            if (!blank) {
+                ASSERT_EQ(cell.fg, ShownColor(depth, attr & 15)) << "at " << col + 1 << "," << row + 1;
+                ASSERT_EQ(cell.bold, depth == ColorDepth::Eight && (attr & 8) != 0);
             }
+            ASSERT_EQ(cell.bg, ShownColor(depth, (attr >> 4) & 7)) << "at " << col + 1 << "," << row + 1;
         }
 }
 
@@ -179,17 +201,24 @@ std::pair<CellBuffer, CellBuffer> MainMenuDown()
 TEST(ScreenRenderer, OneDownInTheMainMenuSendsTwoShortRows)
 {
     const auto [before, after] = MainMenuDown();
-    for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color"}) {
-        ScreenRenderer r(Caps(term));
+    struct Case {
+        const char* term;
+        ColorDepth depth;
+        std::size_t budget;
+    };
+    for (const Case c : {Case{"xterm-256color", ColorDepth::Table256, 100}, Case{"tmux-256color", ColorDepth::Table256, 100},
+                         Case{"screen-256color", ColorDepth::Table256, 100}, Case{"xterm-256color", ColorDepth::Sixteen, 64},
+                         Case{"xterm-256color", ColorDepth::Direct, 160}}) {
+        ScreenRenderer r(Caps(c.term), c.depth);
         MiniTerminal t(80, 25);
         r.Resize(80, 25);
         t.Feed(r.Begin());
         t.Feed(r.Update(before, false, 1, 1));
-        ExpectShows(t, before, 16);
+        ExpectShows(t, before, c.depth);
         const std::string down = r.Update(after, false, 1, 1);
         t.Feed(down);
-        ExpectShows(t, after, 16);
-        EXPECT_LE(down.size(), 64u) << term;
+        ExpectShows(t, after, c.depth);
+        EXPECT_LE(down.size(), c.budget) << c.term << " depth " << static_cast<int>(c.depth);
         EXPECT_TRUE(r.Update(after, false, 1, 1).empty()) << "nothing changed, nothing sent";
     }
 }
@@ -199,12 +228,13 @@ TEST(ScreenRenderer, RandomChangesAlwaysEndInTheRightScreen)
     std::mt19937 rng(1234);
     struct Case {
         const char* term;
-        int colors;
+        ColorDepth depth;
         int cols, rows;
     };
-    for (const Case c : {Case{"xterm-256color", 16, 80, 25}, Case{"xterm", 8, 80, 25}, Case{"linux", 8, 80, 25},
-                         Case{"xterm-256color", 16, 100, 30}}) {
-        ScreenRenderer r(Caps(c.term));
+    for (const Case c : {Case{"xterm-256color", ColorDepth::Table256, 80, 25}, Case{"xterm", ColorDepth::EightBright, 80, 25},
+                         Case{"linux", ColorDepth::Eight, 80, 25}, Case{"xterm-256color", ColorDepth::Sixteen, 100, 30},
+                         Case{"xterm-256color", ColorDepth::Direct, 80, 25}, Case{"vt100", ColorDepth::Mono, 80, 25}}) {
+        ScreenRenderer r(Caps(c.term), c.depth);
         MiniTerminal t(c.cols, c.rows);
         r.Resize(c.cols, c.rows);
         t.Feed(r.Begin());
@@ -221,7 +251,7 @@ TEST(ScreenRenderer, RandomChangesAlwaysEndInTheRightScreen)
                 }
             }
             t.Feed(r.Update(cells, false, 1, 1));
-            ExpectShows(t, cells, c.colors, (c.cols - 80) / 2, (c.rows - 25) / 2);
+            ExpectShows(t, cells, c.depth, (c.cols - 80) / 2, (c.rows - 25) / 2);
             if (HasFatalFailure()) return;
         }
     }
@@ -230,7 +260,7 @@ TEST(ScreenRenderer, RandomChangesAlwaysEndInTheRightScreen)
 TEST(ScreenRenderer, WithoutColoursTheBarIsReverseVideo)
 {
     const auto [before, after] = MainMenuDown();
-    ScreenRenderer r(Caps("vt100"));
+    ScreenRenderer r(Caps("vt100"), ColorDepth::Mono);
     ASSERT_TRUE(r.Monochrome());
     MiniTerminal t(80, 25);
     r.Resize(80, 25);
@@ -244,7 +274,7 @@ TEST(ScreenRenderer, WithoutColoursTheBarIsReverseVideo)
 TEST(ScreenRenderer, WithoutUtf8BoxesUseTheLineDrawingSet)
 {
     const auto [before, after] = MainMenuDown();
-    ScreenRenderer r(Caps("xterm-256color", /*utf8=*/false));
+    ScreenRenderer r(Caps("xterm-256color", /*utf8=*/false), ColorDepth::Table256);
     MiniTerminal t(80, 25);
     r.Resize(80, 25);
     t.Feed(r.Begin());
@@ -261,7 +291,7 @@ TEST(ScreenRenderer, WithoutUtf8BoxesUseTheLineDrawingSet)
 TEST(ScreenRenderer, TooSmallShowsANoticeThenTheWholeScreenAgain)
 {
     const auto [before, after] = MainMenuDown();
-    ScreenRenderer r(Caps("xterm-256color"));
+    ScreenRenderer r(Caps("xterm-256color"), ColorDepth::Table256);
     r.Resize(60, 20);
     MiniTerminal small(60, 20);
     const std::string notice = r.Update(before, false, 1, 1);
@@ -271,13 +301,13 @@ TEST(ScreenRenderer, TooSmallShowsANoticeThenTheWholeScreenAgain)
     r.Resize(80, 25);
     MiniTerminal t(80, 25);
     t.Feed(r.Update(after, false, 1, 1));
-    ExpectShows(t, after, 16);
+    ExpectShows(t, after, ColorDepth::Table256);
 }
 
 TEST(ScreenRenderer, CursorIsPlacedAndShownOnlyWhenVisible)
 {
     TermCaps caps = Caps("xterm-256color");
-    ScreenRenderer r(caps);
+    ScreenRenderer r(caps, ColorDepth::Table256);
     r.Resize(80, 25);
     CellBuffer cells{};
     (void)r.Update(cells, false, 1, 1);
@@ -301,4 +331,71 @@ TEST(MonoStyle, HighlightsDifferFromTheirNormalRows)
     // The closing screen's plain text stays plain.
     const MonoLook plain = MonoStyle(0x07);
     EXPECT_FALSE(plain.reverse || plain.underline || plain.bold);
+}
+
+TEST(ColorDepth, DecidedFromTheTerminalTypeAndTheEnvironment)
+{
+    struct Case {
+        const char* term;
+        const char* colorterm;
+        const char* no_color;
+        const char* choice;
+        ColorDepth depth;
+    };
+    using D = ColorDepth;
+    for (const Case c : {
+             // The PC palette by default: the 256-colour table where terminfo
+             // has it, or the family is known to have it whatever TERM says.
+             Case{"xterm-256color", "", "", "", D::Table256},
+             Case{"screen", "", "", "", D::Table256},
+             Case{"xterm", "", "", "", D::Table256},
+             Case{"putty", "", "", "", D::Table256},
+             Case{"tmux-256color", "truecolor", "", "", D::Direct},
+             Case{"screen", "24BIT", "", "", D::Direct},
+             // The Linux console: eight colours, bright as bold, VGA palette already.
+             Case{"linux", "", "", "", D::Eight},
+             Case{"linux", "", "", "terminal", D::Eight},
+             // The terminal's own colours.
+             Case{"xterm-256color", "truecolor", "", "terminal", D::Sixteen},
+             Case{"screen", "", "", "terminal", D::EightBright},
+             // Monochrome: asked for, or a terminal without colours.
+             Case{"xterm-256color", "", "1", "", D::Mono},
+             Case{"xterm-256color", "truecolor", "", "MONO", D::Mono},
+             Case{"vt100", "truecolor", "", "pc", D::Mono},
+             // The program's own variable wins over NO_COLOR; an empty NO_COLOR is unset.
+             Case{"xterm-256color", "", "1", "pc", D::Table256},
+             Case{"xterm-256color", "", "", "", D::Table256},
+             // A value it does not know leaves the default.
+             Case{"xterm-256color", "", "", "vga", D::Table256},
+         }) {
+        TermCaps caps = Caps(c.term);
+        ColorEnv env{c.colorterm, c.no_color, c.choice};
+        EXPECT_EQ(DecideColorDepth(caps, env), c.depth)
+            << c.term << " COLORTERM=" << c.colorterm << " NO_COLOR=" << c.no_color << " ZAZIZE_COLORS=" << c.choice;
+    }
+}
+
+TEST(ColorDepth, PcColoursAreTheirNearestFixedTableEntries)
+{
+    // Black and white are the cube's, not the theme's 0 and 15; the greys
+    // come from the grey ramp.
+    const std::array<int, 16> expected = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    for (std::size_t c = 0; c < 16; ++c) EXPECT_EQ(PcTable256()[c], expected[c]) << "PC colour " << c;
+    EXPECT_EQ(Table256Rgb(16), 0x000000u);
+    EXPECT_EQ(Table256Rgb(231), 0xFFFFFFu);
+    EXPECT_EQ(Table256Rgb(248), 0xA8A8A8u);
+    EXPECT_EQ(Table256Rgb(130), 0xAF5F00u);
+}
+
+TEST(ColorDepth, BrightForegroundsOnEightColoursAreSgr90To97)
+{
+    HeadlessScreen screen;
+    WriteAt(1, 1, 0x7F, "a");  // white on light grey
+    WriteAt(2, 1, 0x17, "b");  // light grey on blue
+    ScreenRenderer r(Caps("screen"), ColorDepth::EightBright);
+    r.Resize(80, 25);
+    const std::string out = r.Update(ScreenCells(), false, 1, 1);
+    EXPECT_NE(out.find("\x1b[97;47ma"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[37;44mb"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[1m"), std::string::npos) << "no bold";
 }

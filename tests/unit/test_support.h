@@ -63,6 +63,7 @@ public:
         steps_[next_++]();
     }
     void PollKeys() override {}
+    void ShowScreen() override {}
     bool Monochrome() const override { return false; }
 
 private:
@@ -81,12 +82,16 @@ public:
         PushKeyCode(codes_[next_++]);
     }
     void PollKeys() override {}
+    // Keeps each screen the program shows without waiting for a key.
+    void ShowScreen() override { shown_.push_back(ScreenCells()); }
     bool Monochrome() const override { return false; }
     std::size_t Typed() const { return next_; }
+    const std::vector<CellBuffer>& Shown() const { return shown_; }
 
 private:
     std::vector<int> codes_;
     std::size_t next_ = 0;
+    std::vector<CellBuffer> shown_;
 };
 
 // A script of key codes, built from text and key lists.
