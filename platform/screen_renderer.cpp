@@ -307,22 +307,40 @@ std::string ScreenRenderer::Update(const CellBuffer& cells, bool cursor_visible,
             }
 
             const int term_row = origin_y_ + row;
+            // Writing the last cell would scroll a terminal that wraps at once.
+            const auto scrolls = [&](int c) {
+                return caps_.am && !caps_.xenl && term_row == rows_ - 1 && origin_x_ + c == cols_ - 1;
+            };
+            const auto cell = [&](int c) { return CellValue(cells, base + c); };
             MoveCursor(out, term_row, origin_x_ + start);
-            for (int c = start; c <= end - erase; ++c) {
+            for (int c = start; c <= end - erase;) {
                 const int term_col = origin_x_ + c;
                 const std::uint8_t ch = cells[static_cast<std::size_t>(base + c) * 2];
                 const std::uint8_t attr = cells[static_cast<std::size_t>(base + c) * 2 + 1];
-                if (caps_.am && !caps_.xenl && term_row == rows_ - 1 &&
-                    term_col == cols_ - 1) {
-                    // Writing the last cell would scroll this terminal.
-                    shown_[static_cast<std::size_t>(base + c)] = CellValue(cells, base + c);
+                shown_[static_cast<std::size_t>(base + c)] = cell(c);
+                if (scrolls(c)) {
+                    ++c;
                     continue;
                 }
                 if (cur_row_ != term_row || cur_col_ != term_col) MoveCursor(out, term_row, term_col);
                 SetLook(out, LookOf(attr));
                 PutGlyph(out, ch);
-                shown_[static_cast<std::size_t>(base + c)] = CellValue(cells, base + c);
                 if (++cur_col_ >= cols_) cur_row_ = cur_col_ = -1;
+                ++c;
+                // A run of the same cell after it: the character is repeated
+                // by the terminal when saying so is shorter than the run.
+                if (caps_.rep_format.empty() || cur_col_ < 0) continue;
+                if (GlyphCost(ch) > 1 && !caps_.rep_multibyte) continue;
+                int more = 0;
+                while (c + more <= end - erase && cell(c + more) == cell(c - 1) && !scrolls(c + more)) ++more;
+                if (more == 0) continue;
+                const std::string repeat = caps_.RepeatLast(more);
+                if (repeat.empty() || repeat.size() >= static_cast<std::size_t>(more) * GlyphCost(ch)) continue;
+                out += repeat;
+                for (int k = 0; k < more; ++k) shown_[static_cast<std::size_t>(base + c + k)] = cell(c + k);
+                c += more;
+                cur_col_ += more;
+                if (cur_col_ >= cols_) cur_row_ = cur_col_ = -1;
             }
             if (erase > 0) {
                 const int first = end - erase + 1;

@@ -48,6 +48,15 @@ std::string TermCaps::MoveTo(int row, int column) const { return Param(cup_forma
 
 std::string TermCaps::EraseChars(int n) const { return Param(ech_format, n); }
 
+std::string TermCaps::RepeatLast(int n) const
+{
+    // The character is given as a plain letter and cut off again, so that
+    // the rest serves after any character, a multi-byte one included.
+    const std::string whole = Param(rep_format, 'x', n + 1);
+    if (whole.size() < 2 || whole[0] != 'x' || whole.find('x', 1) != std::string::npos) return {};
+    return whole.substr(1);
+}
+
 bool LoadTermCaps(const std::string& term, bool utf8, TermCaps& caps, int fd)
 {
     int err = 0;
@@ -84,6 +93,7 @@ bool LoadTermCaps(const std::string& term, bool utf8, TermCaps& caps, int fd)
     }
     caps.cup_format = Str("cup");
     caps.ech_format = Str("ech");
+    caps.rep_format = Str("rep");
     const std::string setaf = Str("setaf");
     const std::string setab = Str("setab");
     if (caps.colors >= 8 && !setaf.empty() && !setab.empty()) {

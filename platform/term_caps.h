@@ -23,6 +23,11 @@ struct TermCaps {
     std::array<char, 128> acs_map{};      // VT100 letter -> terminal's byte, 0 when missing
     std::string cup_format;               // cursor_address, kept as its terminfo form
     std::string ech_format;               // erase_chars
+    std::string rep_format;               // repeat_char
+    // Whether repeat_char may repeat a character sent as several bytes
+    // (UTF-8). tmux repeats only single-byte characters and drops the
+    // request after any other, so inside it only those are repeated.
+    bool rep_multibyte = true;
     std::array<std::string, 16> set_fg;   // setaf for ANSI colours 0..15 (empty when missing)
     std::array<std::string, 8> set_bg;    // setab for ANSI colours 0..7
 
@@ -30,6 +35,11 @@ struct TermCaps {
     std::string MoveTo(int row, int column) const;
     // erase_chars for n cells; empty when the terminal cannot.
     std::string EraseChars(int n) const;
+    // What prints the character just printed n more times, taken from
+    // repeat_char (which prints the character itself first, then repeats
+    // it); empty when the terminal has no such string or its string does
+    // not have that form.
+    std::string RepeatLast(int n) const;
 };
 
 // Reads the terminfo entry of a terminal type (the TERM value); false when it

@@ -141,6 +141,7 @@ TerminalHost::TerminalHost()
         problem_ = "this terminal cannot place the cursor";
         return;
     }
+    if (getenv("TMUX") != nullptr) caps.rep_multibyte = false;
     renderer_ = std::make_unique<ScreenRenderer>(caps, DecideColorDepth(caps, ColorEnvFromProcess()));
     decoder_ = std::make_unique<KeyDecoder>(utf8);
 

@@ -24,7 +24,7 @@ TEST(WholeProgramConfig, ExitSaveWritesTheSameCanonicalFileBack)
     TmuxSession t(dir.Path(), Binary);
     ASSERT_TRUE(t.WaitFor("Main Menu"));
     t.Keys("Escape");
-    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(14, true).find("\x1b[42m Exit") != std::string::npos; }));
+    ASSERT_TRUE(t.WaitUntil([&] { return ShowsBar(t.Line(14, true), "Exit"); }));
     t.Keys("Enter");
     EXPECT_EQ(t.WaitExit(), 0);
     EXPECT_EQ(ReadFile(dir.Path() / "kor.cfg"), fixture);
@@ -43,11 +43,11 @@ TEST(WholeProgramConfig, QuitLeavesTheFileByteForByteAfterEdits)
     t.Keys("Escape");
     ASSERT_TRUE(Gone(t, "Global Toggles"));
     t.Keys("Up");
-    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(6, true).find("\x1b[42m Global options") != std::string::npos; }));
+    ASSERT_TRUE(t.WaitUntil([&] { return ShowsBar(t.Line(6, true), "Global options"); }));
     t.Keys("Up");
-    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(14, true).find("\x1b[42m Exit") != std::string::npos; }));
+    ASSERT_TRUE(t.WaitUntil([&] { return ShowsBar(t.Line(14, true), "Exit"); }));
     t.Keys("Up");
-    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(13, true).find("\x1b[42m Quit") != std::string::npos; }));
+    ASSERT_TRUE(t.WaitUntil([&] { return ShowsBar(t.Line(13, true), "Quit"); }));
     t.Keys("Enter");
     EXPECT_EQ(t.WaitExit(), 0);
     EXPECT_EQ(ReadFile(dir.Path() / "kor.cfg"), fixture);
@@ -63,14 +63,14 @@ TEST(WholeProgramConfig, EditedTempdirAndToggleAreSaved)
     ASSERT_TRUE(t.WaitFor("[c:\\work"));
     LeaveGlobalOptions(t);
     t.Keys("Down");
-    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(7, true).find("\x1b[42m Global toggles") != std::string::npos; }));
+    ASSERT_TRUE(t.WaitUntil([&] { return ShowsBar(t.Line(7, true), "Global toggles"); }));
     Key(t, "Enter", "Global Toggles");
     t.Keys("Space");
     ASSERT_TRUE(t.WaitUntil([&] { return t.Line(5).find("(WideBeta9 and Up) [■]") != std::string::npos; }));
     t.Keys("F10");
     ASSERT_TRUE(t.WaitUntil([&] { return t.Line(5).find("WideBeta9") == std::string::npos; }));
     t.Keys("Escape");
-    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(14, true).find("\x1b[42m Exit") != std::string::npos; }));
+    ASSERT_TRUE(t.WaitUntil([&] { return ShowsBar(t.Line(14, true), "Exit"); }));
     t.Keys("Enter");
     EXPECT_EQ(t.WaitExit(), 0);
     const std::string saved = ReadFile(dir.Path() / "kor.cfg");
@@ -89,7 +89,7 @@ TEST(WholeProgramConfig, AFailedSaveEndsWithTheRuntimeErrorLineAndKeepsTheFile)
     TmuxSession t(dir.Path(), Binary);
     ASSERT_TRUE(t.WaitFor("Main Menu"));
     t.Keys("Escape");
-    ASSERT_TRUE(t.WaitUntil([&] { return t.Line(14, true).find("\x1b[42m Exit") != std::string::npos; }));
+    ASSERT_TRUE(t.WaitUntil([&] { return ShowsBar(t.Line(14, true), "Exit"); }));
     t.Keys("Enter");
     EXPECT_EQ(t.WaitExit(), 21);  // EISDIR
     bool found = false;

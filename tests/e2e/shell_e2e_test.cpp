@@ -20,7 +20,7 @@ int BarRow(const TmuxSession& t)
     const auto lines = t.Screen(true);
     for (int row = 6; row <= 14 && row <= static_cast<int>(lines.size()); ++row) {
         const std::string& l = lines[static_cast<std::size_t>(row - 1)];
-        if (l.find("\x1b[42m") != std::string::npos) return row;
+        if (ShowsBar(l)) return row;
     }
     return 0;
 }
@@ -113,6 +113,7 @@ TEST(WholeProgram, WithoutColoursTheBarStandsOutInReverseVideo)
     for (const auto& line : t.Screen(true)) {
         EXPECT_EQ(line.find("\x1b[44m"), std::string::npos);  // no colours were sent
         EXPECT_EQ(line.find("\x1b[42m"), std::string::npos);
+        EXPECT_EQ(line.find("\x1b[48;"), std::string::npos);
     }
     t.Keys("Down");
     EXPECT_TRUE(t.WaitUntil([&] { return bar_row() == 7; }));

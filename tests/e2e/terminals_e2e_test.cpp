@@ -37,7 +37,7 @@ int BarRow(const TmuxSession& t, bool colours)
     const auto lines = t.Screen(true);
     for (int row = 6; row <= 14 && row <= static_cast<int>(lines.size()); ++row) {
         const std::string& l = lines[static_cast<std::size_t>(row - 1)];
-        if (colours ? l.find("\x1b[42m") != std::string::npos : l.find("│ \x1b[7m ") != std::string::npos)
+        if (colours ? ShowsBar(l) : l.find("│ \x1b[7m ") != std::string::npos)
             return row;
     }
     return 0;

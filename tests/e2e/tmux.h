@@ -246,11 +246,21 @@ inline bool Gone(const TmuxSession& t, const std::string& text)
     });
 }
 
-// Waits until the main menu's bar (white on green) is on the row, at the
+// Whether a captured line holds the main menu's bar (white on green: the
+// terminal's green, or the PC's as a table entry or direct colour) at the
 // entry whose label begins so.
+inline bool ShowsBar(const std::string& line, const std::string& label = "")
+{
+    for (const char* green : {"\x1b[42m ", "\x1b[48;5;34m ", "\x1b[48;2;0;170;0m "})
+        if (line.find(green + label) != std::string::npos) return true;
+    return false;
+}
+
+// Waits until the main menu's bar is on the row, at the entry whose label
+// begins so.
 inline bool BarOn(const TmuxSession& t, int row, const std::string& label = "")
 {
-    return t.WaitUntil([&] { return t.Line(row, true).find("\x1b[42m " + label) != std::string::npos; });
+    return t.WaitUntil([&] { return ShowsBar(t.Line(row, true), label); });
 }
 
 // Leaves the Global Options form from its first field keeping what was typed

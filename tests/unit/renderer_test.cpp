@@ -47,6 +47,7 @@ public:
         }
     }
     const Cell& At(int row, int col) const { return cells_[static_cast<std::size_t>(row * cols_ + col)]; }
+    int Repeats() const { return repeats_; }
 
 private:
     std::size_t Escape(const std::string& b, std::size_t i)
@@ -75,6 +76,10 @@ private:
         const auto arg = [&](std::size_t n, int def) { return n < p.size() && p[n] != 0 ? p[n] : def; };
         switch (final) {
             case 'H': row_ = arg(0, 1) - 1; col_ = arg(1, 1) - 1; break;
+            case 'b':  // REP: the last printed character again
+                ++repeats_;
+                for (int k = 0; k < arg(0, 1) && !last_.empty(); ++k) Put(last_);
+                break;
             case 'J': for (auto& cell : cells_) cell = Blank(); break;
             case 'X':
                 for (int k = 0; k < arg(0, 1) && col_ + k < cols_; ++k)
@@ -120,6 +125,7 @@ private:
     }
     void Put(const std::string& glyph)
     {
+        last_ = glyph;
         if (col_ >= cols_) return;  // the renderer never relies on wrapping
         Cell c = pen_;
         c.glyph = glyph;
@@ -131,6 +137,8 @@ private:
     int cols_, rows_;
     int row_ = 0, col_ = 0;
     bool acs_ = false;
+    std::string last_;
+    int repeats_ = 0;
     Cell pen_;
     std::vector<Cell> cells_;
 };
@@ -165,9 +173,13 @@ void ExpectShows(const MiniTerminal& t, const CellBuffer& cells, ColorDepth dept
             const std::uint8_t ch = cells[static_cast<std::size_t>(row * 80 + col) * 2];
             const std::uint8_t attr = cells[static_cast<std::size_t>(row * 80 + col) * 2 + 1];
             const auto& cell = t.At(row + oy, col + ox);
-            ASSERT_EQ(cell.glyph, std::string(Cp437Utf8(ch))) << "at " << col + 1 << "," << row + 1;
-            if (depth == ColorDepth::Mono) continue;
             const bool blank = ch == 0 || ch == ' ' || ch == 0xFF;  // its foreground cannot be seen
+            if (blank && cell.glyph == " ") {
+                // Erased, or written as a space: the same on the glass.
+            } else {
+                ASSERT_EQ(cell.glyph, std::string(Cp437Utf8(ch))) << "at " << col + 1 << "," << row + 1;
+            }
+            if (depth == ColorDepth::Mono) continue;
             if (!blank) {
                 ASSERT_EQ(cell.fg, ShownColor(depth, attr & 15)) << "at " << col + 1 << "," << row + 1;
                 ASSERT_EQ(cell.bold, depth == ColorDepth::Eight && (attr & 8) != 0);
@@ -398,4 +410,100 @@ TEST(ColorDepth, BrightForegroundsOnEightColoursAreSgr90To97)
     EXPECT_NE(out.find("\x1b[97;47ma"), std::string::npos);
     EXPECT_NE(out.find("\x1b[37;44mb"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[1m"), std::string::npos) << "no bold";
+}
+
+namespace {
+
+TermCaps WithoutRepeat(TermCaps caps)
+{
+    caps.rep_format.clear();
+    return caps;
+}
+
+}  // namespace
+
+TEST(ScreenRenderer, RunsOfOneCellAreRepeatedByTheTerminal)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> rows;  // row, then cells as "char attr" pairs of bytes
+        bool utf8;
+        int repeats;  // REP sequences expected
+        bool multibyte = true;
+    };
+    const auto row = [](std::initializer_list<std::pair<std::string, int>> runs) {
+        std::string cells;
+        for (const auto& [pattern, count] : runs)
+            for (int k = 0; k < count; ++k) cells += pattern;
+        return cells;
+    };
+    const std::string shade = "\xB0\x7F", white = "x\x1F", green = "x\x2F", frame = "\xC4\x1F";
+    const Case cases[] = {
+        {"a row of 80 identical cells", {{1, row({{shade, 80}})}}, true, 1},
+        {"runs broken by a changed attribute", {{2, row({{white, 30}, {green, 30}, {white, 20}})}}, true, 3},
+        {"a run that ends at the right margin", {{3, row({{white, 20}, {shade, 60}})}}, true, 2},
+        {"a run of one and a run of two do not pay", {{4, row({{"a\x1F", 1}, {"b\x1F", 2}, {"c\x1F", 1}, {"d\x1F", 2}})}}, true, 0},
+        {"a multi-byte character twice pays", {{5, row({{"a\x1F", 1}, {shade, 3}, {"b\x1F", 1}})}}, true, 1},
+        {"line drawing without UTF-8", {{6, row({{frame, 40}})}}, false, 1},
+        {"the bottom row, last cell included", {{25, row({{shade, 80}})}}, true, 1},
+        {"inside tmux only single bytes", {{7, row({{shade, 40}, {white, 40}})}}, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        HeadlessScreen screen;
+        for (const auto& [r, cells] : c.rows)
+            std::copy(cells.begin(), cells.end(), ScreenCells().begin() + CellOffset(1, r));
+        TermCaps caps = Caps("xterm-256color", c.utf8);
+        caps.rep_multibyte = c.multibyte;
+        ASSERT_FALSE(caps.RepeatLast(5).empty());
+        ScreenRenderer with(caps, ColorDepth::Table256), without(WithoutRepeat(caps), ColorDepth::Table256);
+        MiniTerminal a(80, 25), b(80, 25);
+        a.Feed(with.Update(ScreenCells(), false, 1, 1));
+        b.Feed(without.Update(ScreenCells(), false, 1, 1));
+        EXPECT_EQ(a.Repeats(), c.repeats) << c.what;
+        EXPECT_EQ(b.Repeats(), 0) << c.what;
+        for (int r = 0; r < 25; ++r)
+            for (int col = 0; col < 80; ++col) {
+                const auto& x = a.At(r, col);
+                const auto& y = b.At(r, col);
+                ASSERT_TRUE(x.glyph == y.glyph && x.fg == y.fg && x.bg == y.bg) << c.what << " at " << col + 1 << "," << r + 1;
+            }
+        if (c.utf8) {
+            ExpectShows(a, ScreenCells(), ColorDepth::Table256);
+        } else {
+            EXPECT_EQ(a.At(5, 39).glyph, "acs:q") << c.what;  // the last of the run
+        }
+    }
+}
+
+TEST(ScreenRenderer, RepeatingChangesNothingButTheBytes)
+{
+    // The same random screens through a terminal with REP and one without.
+    std::mt19937 rng(99);
+    const TermCaps caps = Caps("xterm-256color");
+    ScreenRenderer with(caps, ColorDepth::Table256), without(WithoutRepeat(caps), ColorDepth::Table256);
+    MiniTerminal a(80, 25), b(80, 25);
+    CellBuffer cells{};
+    std::size_t bytes_with = 0, bytes_without = 0;
+    for (int round = 0; round < 200; ++round) {
+        const int changes = static_cast<int>(rng() % 20);
+        for (int k = 0; k < changes; ++k) {
+            const std::size_t at = rng() % 2000;
+            const int run = static_cast<int>(rng() % 40);
+            const auto ch = static_cast<std::uint8_t>(rng() % 2 ? 0xB0 : rng() % 256);
+            const auto attr = static_cast<std::uint8_t>(rng() % 3 ? 0x7F : rng() % 128);
+            for (int j = 0; j < run && at + static_cast<std::size_t>(j) < 2000; ++j) {
+                cells[(at + static_cast<std::size_t>(j)) * 2] = ch;
+                cells[(at + static_cast<std::size_t>(j)) * 2 + 1] = attr;
+            }
+        }
+        const std::string x = with.Update(cells, false, 1, 1), y = without.Update(cells, false, 1, 1);
+        bytes_with += x.size();
+        bytes_without += y.size();
+        a.Feed(x);
+        b.Feed(y);
+        ExpectShows(a, cells, ColorDepth::Table256);
+        ExpectShows(b, cells, ColorDepth::Table256);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_LT(bytes_with, bytes_without);
 }
