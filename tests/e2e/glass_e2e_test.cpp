@@ -112,6 +112,29 @@ INSTANTIATE_TEST_SUITE_P(
                       GlassCase{"screen_bold_not_bright", "screen", {"-xrm", "*boldColors: false"}}),
     [](const ::testing::TestParamInfo<GlassCase>& param) { return std::string(param.param.name); });
 
+// The terminal's own colours on a type of eight colours, in an xterm that
+// does not brighten bold text: the title's white must still be the
+// terminal's bright white (SGR 97), not its grey turned bold (which that
+// xterm draws grey on grey).
+TEST(OnTheGlassTerminalColours, BrightTextStaysBrightOnEightColours)
+{
+    ScratchDir dir;
+    VirtualDisplay display(dir.Path());
+    ASSERT_TRUE(display.Ok()) << display.Log();
+    XtermWindow xterm(display, dir.Path(), Binary, "screen", {"-xrm", "*boldColors: false"}, {"ZAZIZE_COLORS=terminal"});
+    ASSERT_TRUE(xterm.Ok()) << xterm.Log();
+    std::optional<CellGrid> grid;
+    const std::optional<Image> menu = xterm.WaitForShot([&](const Image& shot) {
+        grid = GridOf(shot);
+        return grid && Blue(Majority(shot, grid->Cells(MenuFirst, MenuFirstRow, MenuLast, MenuLastRow)));
+    });
+    ASSERT_TRUE(menu) << "the main menu never showed\n" << xterm.Log();
+    const Reading title = Read(*menu, grid->Cells(TitleFirst, TitleRow, TitleLast, TitleRow));
+    std::cout << "[ glass    ] screen, terminal colours: title line " << title.Describe() << "\n";
+    ASSERT_TRUE(title.text) << title.Describe();
+    EXPECT_EQ(Hex(*title.text), "#FFFFFF") << title.Describe();
+}
+
 // The measuring, on pictures made here.
 
 namespace {
