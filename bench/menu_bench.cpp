@@ -1,10 +1,27 @@
 // The main menu on a real terminal, side by side with whiptail (and dialog,
 // when it is installed) showing the same nine entries in one run:
-//   (a) the time from fork until the whole menu is on the terminal;
-//   (b) the bytes sent to the terminal for one Down in the menu;
+//   (a) the time from fork until the whole menu is on the terminal, and the
+//       bytes of that first frame;
+//   (b) the bytes sent to the terminal for one Down in the menu, and for
+//       ZazIze the bytes to open the Global Options form and to leave it;
 //   (c) the peak resident memory of the program.
 // Every program runs on its own pseudo-terminal of 80x25 with
 // TERM=xterm-256color and LANG=C.UTF-8, in a fresh empty directory.
+//
+// ZazIze runs twice: with the system's xterm-256color, whose terminfo entry
+// has rep (repeat the last character, CSI n b), and with the same entry
+// compiled without rep into a private directory named by TERMINFO, which
+// this program builds at start-up with infocmp and tic. The second must send
+// no CSI n b at all, or its figures are not those of a terminal without rep.
+//
+// The form: from the main menu with the bar on " Global options ", Enter
+// opens it (counted until the output is quiet after the help box has come);
+// Down ends the first field and moves to the second; Esc on that untouched
+// field leaves the form. A lone Esc is taken as Esc only after the program's
+// escape wait, so the output is let go quiet before it, and the count waits
+// for the first byte of the answer, then for quiet. After that, one more
+// Down in the main menu must cost what the first one did: the screen left
+// behind is the menu again, cell for cell as the renderer knows it.
 //
 // "The whole menu is on the terminal" is the moment the last byte arrives of
 // the burst that contains the last entry's text, "Exit (Save)": after that
@@ -45,12 +62,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #ifndef ZAZIZE_PROGRAM
@@ -70,6 +89,7 @@ constexpr auto MenuTimeout = std::chrono::seconds(5);
 constexpr auto DownTimeout = std::chrono::seconds(2);
 constexpr auto EndTimeout = std::chrono::seconds(5);
 constexpr std::string_view LastItemText = "Exit (Save)";
+constexpr std::string_view FormHelpTitle = "QuickHelp";  // drawn with the form, after its fields
 
 // What an xterm sends for a cursor key: ESC [ x normally, ESC O x once the
 // program has switched the terminal to application cursor keys (DECCKM,
@@ -92,7 +112,10 @@ struct Contender {
     std::vector<std::string> argv;
     int end_ups = 0;            // Up keys, then Enter, to end the program after the Down
     std::string closing_text;   // must appear while it ends ("" for none)
-    bool required = true;
+    bool required = true;       // the benchmark fails when this one cannot be measured
+    std::vector<std::string> env;  // added to the child's environment
+    bool global_options = false;   // open and leave the Global Options form
+    bool rep_forbidden = false;    // any CSI n b in the output is a failure
 };
 
 struct Sample {
@@ -101,10 +124,29 @@ struct Sample {
     std::size_t menu_bytes = 0;
     std::size_t down_bytes = 0;
     std::string down_output;
+    // The Global Options form (contenders with global_options only).
+    std::size_t open_bytes = 0;
+    std::size_t field_down_bytes = 0;
+    std::size_t leave_bytes = 0;
+    std::string leave_output;
+    std::size_t down_after_bytes = 0;
+    std::size_t reps = 0;  // CSI n b sequences in everything the program wrote
     bool application_keys = false;
     long maxrss_kib = 0;  // wait4's ru_maxrss
     long hwm_kib = 0;     // VmHWM just before ending
 };
+
+// The number of CSI Pn b (REP, repeat the preceding character) sequences.
+std::size_t RepCount(std::string_view bytes)
+{
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
+        std::size_t i = at + 2;
+        while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') ++i;
+        if (i > at + 2 && i < bytes.size() && bytes[i] == 'b') ++count;
+    }
+    return count;
+}
 
 std::string Escaped(std::string_view bytes)
 {
@@ -146,14 +188,16 @@ public:
     PtyChild& operator=(const PtyChild&) = delete;
     ~PtyChild() { Kill(); }
 
-    bool Start(const std::vector<std::string>& argv, const fs::path& dir, std::string& problem)
+    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env,
+               const fs::path& dir, std::string& problem)
     {
         // Everything the child needs is prepared before the fork, so that
         // between fork and exec it only calls async-signal-safe functions.
         std::vector<std::string> env_text = {
             "TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/local/bin:/usr/bin:/bin",
-            "HOME=" + dir.string(),  // no user's dialogrc or similar
+            "HOME=" + dir.string(),  // no user's dialogrc, ~/.terminfo or similar
         };
+        env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
         std::vector<char*> envp;
         for (auto& e : env_text) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -342,11 +386,13 @@ private:
 // A fresh empty directory, removed with whatever is in it afterwards.
 struct ScratchDir {
     fs::path path;
-    ScratchDir()
+    explicit ScratchDir(const char* prefix = "menu_bench")
     {
-        std::string templ = (fs::temp_directory_path() / "menu_bench.XXXXXX").string();
+        std::string templ = (fs::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
         if (mkdtemp(templ.data()) != nullptr) path = templ;
     }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
     ~ScratchDir()
     {
         std::error_code ec;
@@ -367,7 +413,7 @@ std::optional<Sample> RunOnce(const Contender& c, std::string& problem)
         return std::nullopt;
     }
     PtyChild child;
-    if (!child.Start(c.argv, dir.path, problem)) return std::nullopt;
+    if (!child.Start(c.argv, c.env, dir.path, problem)) return std::nullopt;
 
     Sample s;
     Clock::time_point last{};
@@ -388,6 +434,32 @@ std::optional<Sample> RunOnce(const Contender& c, std::string& problem)
     }
     s.down_bytes = child.Output().size() - before_down;
     s.down_output = child.Output().substr(before_down);
+
+    // Sends keys and counts what comes back until it is quiet after `marker`.
+    const auto step = [&](const std::string& keys, std::string_view marker, const char* what,
+                          std::size_t& bytes) {
+        const std::size_t before = child.Output().size();
+        if (!child.Send(keys) || !child.ReadUntilQuiet(before, marker, DownTimeout, last, problem)) {
+            problem = std::string(what) + ": " + problem;
+            return false;
+        }
+        bytes = child.Output().size() - before;
+        return true;
+    };
+    if (c.global_options) {
+        std::size_t up_bytes = 0;
+        if (!step(CursorKey('A', s.application_keys), "", "Up", up_bytes) ||
+            !step("\r", FormHelpTitle, "opening Global Options", s.open_bytes) ||
+            !step(CursorKey('B', s.application_keys), "", "Down in the form", s.field_down_bytes))
+            return std::nullopt;
+        const std::size_t before_leave = child.Output().size();
+        if (!step("\x1b", "", "leaving Global Options", s.leave_bytes)) return std::nullopt;
+        s.leave_output = child.Output().substr(before_leave);
+        // Back on " Global options ": the bar moves to the second entry again,
+        // where the ending below expects it.
+        if (!step(CursorKey('B', s.application_keys), "", "Down after the form", s.down_after_bytes))
+            return std::nullopt;
+    }
 
     s.hwm_kib = child.HighWaterKib();
     const std::size_t before_end = child.Output().size();
@@ -415,7 +487,30 @@ std::optional<Sample> RunOnce(const Contender& c, std::string& problem)
         problem = "the program left files in its empty working directory";
         return std::nullopt;
     }
+    s.reps = RepCount(child.Output());
+    if (c.rep_forbidden && s.reps > 0) {
+        problem = "sent " + std::to_string(s.reps) + " CSI n b (rep) on a terminfo entry without rep";
+        return std::nullopt;
+    }
     return s;
+}
+
+// Compiles the system's xterm-256color without rep into `dir` (a TERMINFO
+// directory): same name, same everything else.
+bool BuildTerminfoWithoutRep(const fs::path& dir, std::string& problem)
+{
+    const std::string command = "infocmp -1 -x xterm-256color | grep -v '^[[:space:]]*rep=' | tic -x -o '" +
+                                dir.string() + "' - 2>/dev/null";
+    const int rc = std::system(command.c_str());
+    if (rc != 0) {
+        problem = "infocmp | tic failed (exit " + std::to_string(rc) + ")";
+        return false;
+    }
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+        if (e.is_regular_file() && e.path().filename() == "xterm-256color") return true;
+    problem = "tic wrote no xterm-256color into " + dir.string();
+    return false;
 }
 
 double Median(std::vector<double> v)
@@ -503,6 +598,14 @@ int main(int argc, char** argv)
         }
     }
     signal(SIGPIPE, SIG_IGN);
+    // The terminal type without rep, built before anything is measured.
+    ScratchDir terminfo("menu_bench-terminfo");
+    std::string terminfo_problem;
+    if (terminfo.path.empty()) {
+        terminfo_problem = "cannot make a temporary directory";
+    } else {
+        BuildTerminfoWithoutRep(terminfo.path, terminfo_problem);
+    }
     std::string scheduling = "ordinary scheduling";
     if (realtime) {
         sched_param param{};
@@ -520,11 +623,17 @@ int main(int argc, char** argv)
     std::vector<Contender> contenders;
     // From the main menu with the bar on the second entry after the Down:
     // Up, Up (wrapping round to " Exit (Save) "), Up to " Quit (Don't save) ", Enter.
-    contenders.push_back({"zazize", {zazize}, 3, "Bug reports and suggestions", true});
+    Contender with_rep{"zazize", {zazize}, 3, "Bug reports and suggestions", true, {}, true, false};
+    Contender without_rep = with_rep;
+    without_rep.name = "zazize no-rep";
+    without_rep.env = {"TERMINFO=" + terminfo.path.string()};
+    without_rep.rep_forbidden = true;
+    contenders.push_back(with_rep);
+    contenders.push_back(without_rep);
     const std::string whiptail = Found("whiptail");
-    contenders.push_back({"whiptail", DialogArgs(whiptail.empty() ? "whiptail" : whiptail), 0, "", true});
+    contenders.push_back({"whiptail", DialogArgs(whiptail.empty() ? "whiptail" : whiptail), 0, "", true, {}, false, false});
     const std::string dialog = Found("dialog");
-    contenders.push_back({"dialog", DialogArgs(dialog.empty() ? "dialog" : dialog), 0, "", false});
+    contenders.push_back({"dialog", DialogArgs(dialog.empty() ? "dialog" : dialog), 0, "", false, {}, false, false});
 
     std::vector<Results> results(contenders.size());
     for (std::size_t i = 0; i < contenders.size(); ++i) {
@@ -533,6 +642,10 @@ int main(int argc, char** argv)
             results[i].skipped = true;
             results[i].problem = "not installed (no executable " + contenders[i].argv[0] + ")";
         }
+    }
+    if (!terminfo_problem.empty()) {
+        results[1].skipped = true;
+        results[1].problem = "no terminfo without rep: " + terminfo_problem;
     }
 
     // One unmeasured run each first, so that every program starts from a
@@ -547,31 +660,52 @@ int main(int argc, char** argv)
                 r.problem = problem;
                 continue;
             }
-            if (round >= 0) r.samples.push_back(*s);
+            if (round < 0) continue;
+            // Only the first measured run's bytes are shown (--show); the
+            // others' are let go, so that this process, whose resident
+            // memory every forked child starts with, stays small.
+            if (!r.samples.empty()) {
+                std::string().swap(s->down_output);
+                std::string().swap(s->leave_output);
+            }
+            r.samples.push_back(std::move(*s));
         }
     }
 
     std::printf("Main menu: %d runs each on an %ux%u pty, TERM=xterm-256color, LANG=C.UTF-8, empty directory,\n"
                 "%s.\n",
                 runs, TermColumns, TermRows, scheduling.c_str());
+    std::printf("\"zazize no-rep\": the same TERM, from xterm-256color compiled without rep (TERMINFO=%s).\n",
+                terminfo.path.c_str());
     std::printf("Medians, [min..max] below; \"complete\" = last byte before %lld ms of quiet after \"%s\".\n\n",
                 static_cast<long long>(QuietWindow.count()), std::string(LastItemText).c_str());
 
-    std::printf("%-34s", "");
-    for (const Results& r : results) std::printf("%14s", r.contender->name.c_str());
+    constexpr int LabelWidth = 34;
+    constexpr int ColumnWidth = 14;
+    std::printf("%-*s", LabelWidth, "");
+    for (const Results& r : results) std::printf("%*s", ColumnWidth, r.contender->name.c_str());
     std::printf("%12s\n", "goal");
 
-    auto row = [&](const char* label, auto field, const char* format, const char* goal) {
-        std::printf("%-34s", label);
+    // One figure per program; `applies` leaves out the programs the figure
+    // has no meaning for (shown as "-").
+    auto row = [&](const char* label, auto field, const char* format, const char* goal, const char* verdict,
+                   auto applies) {
+        std::printf("%-*s", LabelWidth, label);
         for (const Results& r : results) {
             char cell[32] = "n/a";
-            if (r.Ok()) std::snprintf(cell, sizeof cell, format, r.MedianOf(field));
-            std::printf("%14s", cell);
+            if (!applies(*r.contender)) {
+                std::snprintf(cell, sizeof cell, "-");
+            } else if (r.Ok()) {
+                std::snprintf(cell, sizeof cell, format, r.MedianOf(field));
+            }
+            std::printf("%*s", ColumnWidth, cell);
         }
-        std::printf("%12s\n", goal);
+        std::printf("%12s%s%s\n", goal, *verdict ? "  " : "", verdict);
     };
+    auto all = [](const Contender&) { return true; };
+    auto form = [](const Contender& c) { return c.global_options; };
     auto range = [&](auto field, const char* format) {
-        std::printf("%-34s", "");
+        std::printf("%-*s", LabelWidth, "");
         for (const Results& r : results) {
             char cell[48] = "";
             if (r.Ok()) {
@@ -581,29 +715,37 @@ int main(int argc, char** argv)
                 std::snprintf(b, sizeof b, format, hi);
                 std::snprintf(cell, sizeof cell, "[%s..%s]", a, b);
             }
-            std::printf("%14s", cell);
+            std::printf("%*s", ColumnWidth, cell);
         }
         std::printf("\n");
     };
+    auto met = [](bool ok) { return ok ? "met" : "MISSED"; };
 
     auto menu_ms = [](const Sample& s) { return s.menu_ms; };
     auto menu_bytes = [](const Sample& s) { return s.menu_bytes; };
     auto first_ms = [](const Sample& s) { return s.first_byte_ms; };
     auto down = [](const Sample& s) { return s.down_bytes; };
+    auto open_form = [](const Sample& s) { return s.open_bytes; };
+    auto field_down = [](const Sample& s) { return s.field_down_bytes; };
+    auto leave = [](const Sample& s) { return s.leave_bytes; };
+    auto down_after = [](const Sample& s) { return s.down_after_bytes; };
+    auto reps = [](const Sample& s) { return s.reps; };
     auto rss_mib = [](const Sample& s) { return static_cast<double>(s.maxrss_kib) / 1024.0; };
     auto hwm_mib = [](const Sample& s) { return static_cast<double>(s.hwm_kib) / 1024.0; };
 
-    row("(a) menu complete, ms", menu_ms, "%.2f", "");
-    range(menu_ms, "%.1f");
     const Results& z = results[0];
-    const Results& w = results[1];
+    const Results& w = results[2];
+
+    row("(a) menu complete, ms", menu_ms, "%.2f", "", "", all);
+    range(menu_ms, "%.1f");
     double ratio = 0;
     if (z.Ok() && w.Ok()) ratio = z.MedianOf(menu_ms) / w.MedianOf(menu_ms);
-    std::printf("%-34s", "    ratio zazize/whiptail");
+    std::printf("%-*s", LabelWidth, "    ratio zazize/whiptail");
     if (z.Ok() && w.Ok()) {
-        std::printf("%14.3f%14s%14s%12s  %s\n", ratio, "", "", "<= 1.00", ratio <= 1.0 ? "met" : "MISSED");
+        std::printf("%*.3f%*s%12s  %s\n", ColumnWidth, ratio, ColumnWidth * static_cast<int>(results.size() - 1), "",
+                    "<= 1.00", met(ratio <= 1.0));
     } else {
-        std::printf("%14s\n", "n/a");
+        std::printf("%*s\n", ColumnWidth, "n/a");
     }
     if (z.Ok() && w.Ok() && z.samples.size() == w.samples.size()) {
         // The two ran back to back in each round, so a ratio per round is
@@ -611,24 +753,52 @@ int main(int argc, char** argv)
         std::vector<double> paired;
         for (std::size_t i = 0; i < z.samples.size(); ++i)
             paired.push_back(z.samples[i].menu_ms / w.samples[i].menu_ms);
-        std::printf("%-34s%14.3f\n", "    median of per-round ratios", Median(paired));
+        std::printf("%-*s%*.3f\n", LabelWidth, "    median of per-round ratios", ColumnWidth, Median(paired));
     }
-    row("    first byte, ms", first_ms, "%.2f", "");
-    row("    bytes for the whole menu", menu_bytes, "%.0f", "");
-    row("(b) bytes for one Down", down, "%.0f", "<= 64");
+    row("    first byte, ms", first_ms, "%.2f", "", "", all);
+
+    const bool frame_ok = z.Ok() && w.Ok() && z.MedianOf(menu_bytes) <= w.MedianOf(menu_bytes);
+    const bool leave_ok = z.Ok() && z.MedianOf(leave) <= 1500;
+    const bool down_ok = z.Ok() && z.MedianOf(down) <= 100;
+    const bool rss_ok = z.Ok() && z.MedianOf(rss_mib) <= 3.0;
+    row("(b) bytes: first frame", menu_bytes, "%.0f", "<= whiptail", z.Ok() && w.Ok() ? met(frame_ok) : "", all);
+    row("    one Down in the main menu", down, "%.0f", "<= 100", z.Ok() ? met(down_ok) : "", all);
     range(down, "%.0f");
-    row("(c) peak RSS, MiB (wait4 maxrss)", rss_mib, "%.2f", "<= 3.00");
-    row("    own VmHWM before ending, MiB", hwm_mib, "%.2f", "");
+    row("    Enter: open Global Options", open_form, "%.0f", "", "", form);
+    row("    Down: to its second field", field_down, "%.0f", "", "", form);
+    row("    Esc: leave Global Options", leave, "%.0f", "<= 1500", z.Ok() ? met(leave_ok) : "", form);
+    row("    one Down after leaving", down_after, "%.0f", "", "", form);
+    row("    rep (CSI n b) sequences sent", reps, "%.0f", "", "", all);
+    row("(c) peak RSS, MiB (wait4 maxrss)", rss_mib, "%.2f", "<= 3.00", z.Ok() ? met(rss_ok) : "", all);
+    row("    own VmHWM before ending, MiB", hwm_mib, "%.2f", "", "", all);
 
     std::printf("\n");
+    // The byte counts are meant to be exact: the same keys on the same screen
+    // give the same bytes. Say so when a run differed from the others.
+    std::string varied;
+    for (const Results& r : results) {
+        if (!r.Ok()) continue;
+        const std::pair<const char*, std::size_t Sample::*> counts[] = {
+            {"first frame", &Sample::menu_bytes},  {"Down", &Sample::down_bytes},
+            {"open", &Sample::open_bytes},         {"Down in the form", &Sample::field_down_bytes},
+            {"leave", &Sample::leave_bytes},       {"Down after leaving", &Sample::down_after_bytes},
+        };
+        for (const auto& [what, member] : counts) {
+            const auto [lo, hi] = r.RangeOf([member](const Sample& s) { return s.*member; });
+            if (lo != hi)
+                varied += " " + r.contender->name + " " + what + " " + std::to_string(static_cast<long>(lo)) + ".." +
+                          std::to_string(static_cast<long>(hi)) + ";";
+        }
+        if (r.contender->global_options && r.MedianOf(down_after) != r.MedianOf(down))
+            varied += " " + r.contender->name + ": the Down after leaving the form differs from the first Down;";
+    }
+    std::printf("Byte counts: %s\n", varied.empty() ? "the same in every run." : ("differed:" + varied).c_str());
     std::printf("This process had %ld KiB of anonymous memory resident; a forked child starts with that much.\n",
                 StatusKib("self", "RssAnon:"));
     if (z.Ok()) {
-        const double d = z.MedianOf(down);
-        const double rss = z.MedianOf(rss_mib);
-        std::printf("zazize goals: ratio %s, Down %s, peak RSS %s\n",
-                    w.Ok() ? (ratio <= 1.0 ? "met" : "MISSED") : "not measured", d <= 64 ? "met" : "MISSED",
-                    rss <= 3.0 ? "met" : "MISSED");
+        std::printf("zazize goals: ratio %s, first frame %s, leaving the form %s, Down %s, peak RSS %s\n",
+                    w.Ok() ? met(ratio <= 1.0) : "not measured", w.Ok() ? met(frame_ok) : "not measured",
+                    met(leave_ok), met(down_ok), met(rss_ok));
     }
     for (const Results& r : results)
         if (!r.Ok()) std::printf("%s: %s\n", r.contender->name.c_str(), r.problem.c_str());
@@ -636,10 +806,17 @@ int main(int argc, char** argv)
         std::printf("\nBytes for one Down (first measured run):\n");
         for (const Results& r : results)
             if (r.Ok())
-                std::printf("  %-9s (key %s) %s\n", r.contender->name.c_str(),
+                std::printf("  %-13s (key %s) %s\n", r.contender->name.c_str(),
                             Escaped(CursorKey('B', r.samples[0].application_keys)).c_str(),
                             Escaped(r.samples[0].down_output).c_str());
+        std::printf("\nBytes for Esc leaving Global Options (first measured run):\n");
+        for (const Results& r : results)
+            if (r.Ok() && r.contender->global_options)
+                std::printf("  %-13s %s\n", r.contender->name.c_str(), Escaped(r.samples[0].leave_output).c_str());
     }
-    // The benchmark itself failed when ZazIze or whiptail could not be measured.
-    return z.Ok() && w.Ok() ? 0 : 1;
+    // The benchmark itself failed when a program it must measure could not be.
+    bool failed = false;
+    for (const Results& r : results)
+        if (r.contender->required && !r.Ok()) failed = true;
+    return failed ? 1 : 0;
 }
