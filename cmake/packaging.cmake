@@ -4,7 +4,11 @@
 include(GNUInstallDirs)
 
 install(TARGETS zazize RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/doc/zazize.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page gets the project's version (@PROJECT_VERSION@ in its
+# header) filled in at configure time; the page installed is the build
+# directory's doc/zazize.1.
+configure_file(${PROJECT_SOURCE_DIR}/doc/zazize.1 ${PROJECT_BINARY_DIR}/doc/zazize.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/doc/zazize.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Debian ships manual pages gzipped, with neither name nor time stamp in the
 # header so that the package builds the same each time. `cmake --install`
@@ -33,6 +37,7 @@ install(CODE "${ZAZIZE_GZIP_MANPAGE_CODE}")
 # ncurses (libtinfo6), since the C++ runtime is linked in.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zazize)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "The ZazIze developers")
 set(CPACK_PACKAGE_CONTACT "The ZazIze developers <zazize-bugs@example.org>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
@@ -40,9 +45,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen editor of the Korvane configu
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "ZazIze is the configuration editor of Korvane (KOR), a file-area manager"
   "for BBBS bulletin boards. It edits every setting of Korvane's"
-  "configuration file, kor.cfg in the current directory, through menus and"
-  "forms in an 80x25 colour text screen driven from the keyboard, and writes"
-  "the file back in its fixed, commented layout only when asked to save."
+  "configuration file, kor.cfg in the current directory or in one named on"
+  "the command line, through menus and forms in an 80x25 colour text screen"
+  "driven from the keyboard, and writes the file back in its fixed,"
+  "commented layout only when asked to save."
   ""
   "It can also take archivers, dirfiles and the user file over from an"
   "existing BBBS installation. It runs in xterm and its relatives, tmux and"

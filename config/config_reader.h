@@ -9,7 +9,8 @@ inline constexpr std::string_view ConfigFileName = "kor.cfg";
 
 // Reads kor.cfg from the current directory (a KOR.CFG under another case is
 // found too) on top of what Settings holds. False when the file cannot be
-// opened; Settings is then untouched. A read error ends the program through
+// opened or is no regular file (a named pipe, a device, a socket: never
+// read); Settings is then untouched. A read error ends the program through
 // RunError.
 bool LoadConfig();
 

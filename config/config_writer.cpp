@@ -298,6 +298,58 @@ int SaveErrorCode(int err)
     RunError(SaveErrorCode(err));
 }
 
+// Whether the directory's refusal of a new file leaves the plain rewrite of
+// the file itself: a directory the user may not write to (EACCES), or one
+// that takes no new names (EPERM: immutable, say). A read-only file system
+// (EROFS) would refuse the rewrite as well.
+bool DirectoryRefusesNewFiles(int err)
+{
+    return err == EACCES || err == EPERM;
+}
+
+// Writes the text over the file itself, for a directory that refuses the new
+// file beside it: the file keeps its inode, owner, mode and links. The room a
+// longer text needs is taken first, so that a full disk or quota leaves the
+// old text whole; a failure after that can leave the file part-written. Ends
+// the program through RunError on any failure; dirError is reported when
+// the file cannot be opened for writing either.
+void RewriteInPlace(const std::string& target, std::string_view text, int dirError)
+{
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) RunError(SaveErrorCode(dirError));
+    DosFile file;
+    file.Adopt(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) RunError(SaveErrorCode(dirError));
+
+    const auto oldSize = st.st_size;
+    const auto newSize = static_cast<off_t>(text.size());
+    if (newSize > oldSize) {
+        const int err = ::posix_fallocate(fd, oldSize, newSize - oldSize);
+        if (err != 0) {
+            (void)!::ftruncate(fd, oldSize);  // whatever was taken goes back
+            // A file system that cannot reserve space is written plainly.
+            if (err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO) RunError(SaveErrorCode(err));
+        }
+    }
+    int err = 0;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        if (Injected(SaveStep::Write, err)) RunError(SaveErrorCode(err));
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            RunError(SaveErrorCode(errno));
+        }
+        if (n == 0) RunError(ErrDiskFull);
+        done += static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(fd, newSize) != 0) RunError(SaveErrorCode(errno));
+    if (Injected(SaveStep::Sync, err) || (::fsync(fd) != 0 && (err = errno) != 0)) RunError(SaveErrorCode(err));
+    const int closeErr = file.Close();
+    if (Injected(SaveStep::Close, err) || (closeErr != 0 && (err = closeErr) != 0)) RunError(SaveErrorCode(err));
+}
+
 }  // namespace
 
 std::string ComposeConfig(SettingsRecord& settings)
@@ -346,9 +398,17 @@ void WriteConfigFile()
 
     int err = 0;
     std::string tempPath = dir + "." + base + ".XXXXXX";
-    if (Injected(SaveStep::Create, err)) RunError(SaveErrorCode(err));
-    const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
-    if (fd < 0) RunError(SaveErrorCode(errno));
+    const int fd = Injected(SaveStep::Create, err) ? -1 : ::mkostemp(tempPath.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (err == 0) err = errno;
+        // A sysop who owns kor.cfg but not its directory: the file itself is
+        // rewritten.
+        if (exists && DirectoryRefusesNewFiles(err)) {
+            RewriteInPlace(target, text, err);
+            return;
+        }
+        RunError(SaveErrorCode(err));
+    }
     DosFile file;
     file.Adopt(fd);
     if (::fchmod(fd, mode) != 0) FailSave(file, tempPath, errno);

@@ -16,8 +16,11 @@ std::string ComposeConfig(SettingsRecord& settings);
 // stays KOR.CFG) and its permission bits; a symbolic link stays and the file
 // it points to is replaced. On any failure the new file is removed, the old
 // one stays as it was, and the program ends through RunError with the errno
-// (ErrDiskFull for a full disk). Refuses likewise, with that errno, when the
-// last LoadConfig found a kor.cfg it could not open.
+// (ErrDiskFull for a full disk). Where the directory refuses the new file
+// (no write permission) but an existing kor.cfg may be written, the file is
+// rewritten in place instead: same inode, owner, mode and links, synced, and
+// a failure reported the same way. Refuses likewise, with that errno, when
+// the last LoadConfig found a kor.cfg it could not open.
 void WriteConfigFile();
 
 // Writes kor.cfg and ends the program through the closing screen.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "config/settings.h"
@@ -181,11 +182,14 @@ void ReadExternalBbb()
 void FindBbbsDirFiles(std::string_view pattern)
 {
     BbbsPath = LowerString(BbbsPath);
-    for (const String255& name : FindDosFiles(BbbsPath.View(), pattern)) {
+    for (const std::string& found : FindDosFiles(BbbsPath.View(), pattern)) {
+        // In lower case, as kor.cfg's reader holds every dirfile: a FILEDIRG.001
+        // on disk is then the same entry when a later run migrates again.
+        const String255 name = LowerString(found);
         const String255 path = Joined(BbbsPath.View(), name.View());
         const bool known = std::any_of(Settings.DirFiles.begin(), Settings.DirFiles.end(),
                                        [&](const DirFile& d) { return d.path == path.View(); });
-        if (known || LowerString(name).View() == "filedirg.bak") continue;
+        if (known || name.View() == "filedirg.bak") continue;
         if (DirFile* added = Settings.DirFiles.Add()) {
             added->path = path;
             ++DirFilesNew;

@@ -31,8 +31,8 @@ void MigrateFromBbbs();
 void ReadExternalBbb();
 
 // Lower-cases BbbsPath, then adds the ordinary files of that directory that
-// match the pattern (except filedirg.bak) to the dirfiles, unless they are
-// there already; counts dirfiles new.
+// match the pattern (except filedirg.bak) to the dirfiles, their names in
+// lower case, unless they are there already; counts dirfiles new.
 void FindBbbsDirFiles(std::string_view pattern);
 
 // The "Migrate Status" box with the three counts, until a key is pressed.

@@ -127,6 +127,22 @@ constexpr std::string_view NarrowHighAcs =
 static_assert(NarrowLow.size() == 32 && NarrowLowAcs.size() == 32);
 static_assert(NarrowHigh.size() == 128 && NarrowHighAcs.size() == 128);
 
+constexpr std::array<std::uint8_t, 256> LowerTable = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (std::size_t i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<std::uint8_t>(c + 0x20);
+    t[0x80] = 0x87;  // Ç ç
+    t[0x8E] = 0x84;  // Ä ä
+    t[0x8F] = 0x86;  // Å å
+    t[0x90] = 0x82;  // É é
+    t[0x92] = 0x91;  // Æ æ
+    t[0x99] = 0x94;  // Ö ö
+    t[0x9A] = 0x81;  // Ü ü
+    t[0x9D] = 0x9B;  // Ø ø (code page 865)
+    t[0xA5] = 0xA4;  // Ñ ñ
+    return t;
+}();
+
 }  // namespace
 
 std::string_view Cp437Utf8(std::uint8_t b)
@@ -155,4 +171,9 @@ NarrowGlyph Cp437Narrow(std::uint8_t b)
     if (b < 0x7F) return {static_cast<char>(b), false};
     if (b == 0x7F) return {'^', false};
     return {NarrowHigh[b - 0x80], NarrowHighAcs[b - 0x80] != ' '};
+}
+
+std::uint8_t Cp437Lower(std::uint8_t b)
+{
+    return LowerTable[b];
 }

@@ -29,3 +29,8 @@ struct NarrowGlyph {
     bool acs;
 };
 NarrowGlyph Cp437Narrow(std::uint8_t b);
+
+// The small letter of a byte: A to Z to a to z, and the nine accented
+// capitals of code pages 437 and 865 (Ç Ä Å É Æ Ö Ü Ø Ñ) to theirs; every
+// other byte, the Greek capitals included, stays as it is.
+std::uint8_t Cp437Lower(std::uint8_t b);

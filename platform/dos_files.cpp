@@ -18,7 +18,6 @@
 
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
-#include "screen/file_names.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerChar(static_cast<std::uint8_t>(a[i])) != LowerChar(static_cast<std::uint8_t>(b[i])))
+        if (Cp437Lower(static_cast<std::uint8_t>(a[i])) != Cp437Lower(static_cast<std::uint8_t>(b[i])))
             return false;
     return true;
 }
@@ -87,8 +86,8 @@ bool GlobMatch(std::string_view p, std::string_view n)
             starP = pi++;
             starN = ni;
         } else if (pi < p.size() &&
-                   (p[pi] == '?' || LowerChar(static_cast<std::uint8_t>(p[pi])) ==
-                                        LowerChar(static_cast<std::uint8_t>(n[ni])))) {
+                   (p[pi] == '?' || Cp437Lower(static_cast<std::uint8_t>(p[pi])) ==
+                                        Cp437Lower(static_cast<std::uint8_t>(n[ni])))) {
             ++pi;
             ++ni;
         } else if (starP != std::string_view::npos) {
@@ -205,11 +204,11 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view name)
     return false;
 }
 
-std::vector<String255> FindDosFiles(std::string_view dosDirectory, std::string_view pattern)
+std::vector<std::string> FindDosFiles(std::string_view dosDirectory, std::string_view pattern)
 {
     std::string dir = HostPath(dosDirectory);
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    std::vector<String255> found;
+    std::vector<std::string> found;
     ForEachEntry(dir, [&](std::string_view entry) {
         if (entry.empty() || entry[0] == '.') return;
         const std::string name = Utf8ToCp437(entry);
@@ -217,14 +216,13 @@ std::vector<String255> FindDosFiles(std::string_view dosDirectory, std::string_v
         struct stat st {};
         const std::string full = dir + std::string(entry);
         if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-        found.emplace_back(name);
+        found.push_back(name);
     });
-    std::sort(found.begin(), found.end(),
-              [](const String255& a, const String255& b) {
-                  return std::lexicographical_compare(
-                      a.View().begin(), a.View().end(), b.View().begin(), b.View().end(),
-                      [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
-              });
+    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    });
     return found;
 }
 
@@ -250,14 +248,37 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept
     return *this;
 }
 
+namespace {
+
+// Why a file of this type is not read: 0 for a regular file, EISDIR for a
+// directory, ENXIO for anything else (a named pipe, a device, a socket).
+int NotARegularFile(mode_t mode)
+{
+    if (S_ISREG(mode)) return 0;
+    return S_ISDIR(mode) ? EISDIR : ENXIO;
+}
+
+}  // namespace
+
 int DosFile::OpenRead(const std::string& hostPath)
 {
     Close();
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
+    // Only a regular file is read. A named pipe would hang the open or the
+    // first read, a device such as /dev/zero would be read for ever, and
+    // opening one can have effects of its own: so the type is checked before
+    // the open, which does not block either, and again on what was opened.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (::stat(hostPath.c_str(), &st) == 0) {
+        if (const int err = NotARegularFile(st.st_mode); err != 0) return err;
+    }
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno;
+    int err = ::fstat(fd, &st) != 0 ? errno : NotARegularFile(st.st_mode);
+    if (err == 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
+    }
+    if (err != 0) {
         ::close(fd);
         return err;
     }

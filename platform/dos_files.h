@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/short_string.h"
-
 // Code page 437 bytes to UTF-8; bytes below 0x80 stay as they are.
 std::string Cp437ToUtf8(std::string_view cp437);
 // UTF-8 to code page 437; a character the code page lacks, and a byte that is
@@ -34,9 +32,9 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view name);
 
 // The ordinary files (no directories, no hidden dot-files) in a directory,
 // given by its DOS name ("" for the current directory), whose names match the
-// pattern; as code page 437 names sorted by byte value. A directory that
-// cannot be read gives an empty list.
-std::vector<String255> FindDosFiles(std::string_view dosDirectory, std::string_view pattern);
+// pattern; as code page 437 names of at most 255 bytes, sorted by byte value.
+// A directory that cannot be read gives an empty list.
+std::vector<std::string> FindDosFiles(std::string_view dosDirectory, std::string_view pattern);
 
 // An open host file, closed when it goes out of scope.
 class DosFile {
@@ -48,8 +46,9 @@ public:
     DosFile(const DosFile&) = delete;
     DosFile& operator=(const DosFile&) = delete;
 
-    // Opens an existing host file for reading. 0 on success, else the errno
-    // (EISDIR for a directory).
+    // Opens an existing regular host file for reading, without ever blocking.
+    // 0 on success, else the errno: EISDIR for a directory, ENXIO for a named
+    // pipe, a device or a socket, which are never read.
     int OpenRead(const std::string& hostPath);
     // Takes over an open descriptor.
     void Adopt(int fd);

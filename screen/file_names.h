@@ -10,8 +10,9 @@
 // files count); false for anything that cannot be queried.
 bool FileExists(const String255& name);
 
-// A to Z to a to z, and the nine accented capitals of code pages 437 and 865
-// (Ç Ä Å É Æ Ö Ü Ø Ñ) to their small letters; every other byte unchanged.
+// The code page's small letter (Cp437Lower): A to Z to a to z, and the nine
+// accented capitals of code pages 437 and 865 (Ç Ä Å É Æ Ö Ü Ø Ñ) to their
+// small letters; every other byte unchanged.
 std::uint8_t LowerChar(std::uint8_t c);
 
 // LowerChar applied to every byte; the length stays.

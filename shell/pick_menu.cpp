@@ -69,7 +69,7 @@ void PickMenu::Draw(int hint)
         if (PageRows + Current > Count) Top = static_cast<std::uint16_t>(Count - PageRows);
         if (Top > Count) Top = static_cast<std::uint16_t>(Count - PageRows);
         if (Top == 0) Top = 1;
-        if (Current == 0) Current = static_cast<std::int16_t>(Top);
+        if (Current < 1) Current = static_cast<std::int16_t>(Top);  // not yet chosen
         if (Current > Count) Current = static_cast<std::int16_t>(Count);
     }
     const auto normal = static_cast<std::uint8_t>(NormalBack + NormalFore);

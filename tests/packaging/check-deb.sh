@@ -52,6 +52,9 @@ check_runs() {
     "$1" </dev/null >"$scratch/out" 2>"$scratch/err" || status=$?
     [ "$status" -eq 1 ] || fail "$1 without a terminal: exit status $status, expected 1"
     grep -q 'must be a terminal' "$scratch/err" || fail "$1 without a terminal: no message on stderr: $(cat "$scratch/err")"
+    # The program's version is the package's.
+    [ "$("$1" --version </dev/null 2>&1)" = "zazize $version" ] ||
+        fail "$1 --version says '$("$1" --version </dev/null 2>&1)', expected 'zazize $version'"
 }
 
 # The control fields.
@@ -88,8 +91,10 @@ $files"
 
 # The unpacked files.
 dpkg-deb -x "$deb" "$scratch/root"
-gzip -dc "$scratch/root/usr/share/man/man1/zazize.1.gz" | cmp -s - "$source/doc/zazize.1" ||
-    fail "zazize.1.gz does not unpack to doc/zazize.1"
+# The page as the build filled in the version: the package's own.
+sed "s/@PROJECT_VERSION@/$version/g" "$source/doc/zazize.1" >"$scratch/zazize.1"
+gzip -dc "$scratch/root/usr/share/man/man1/zazize.1.gz" | cmp -s - "$scratch/zazize.1" ||
+    fail "zazize.1.gz does not unpack to doc/zazize.1 with version $version"
 [ -x "$scratch/root/usr/bin/zazize" ] && check_runs "$scratch/root/usr/bin/zazize"
 
 # Installing into the real system, only as root in CI.

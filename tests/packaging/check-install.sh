@@ -19,6 +19,11 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/zazize-install.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 trap 'exit 1' HUP INT TERM
 
+# The one version, project() in CMakeLists.txt, and the manual page with it
+# filled in, as the build wrote it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+built_page=$build/doc/zazize.1
+
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -38,7 +43,16 @@ check_runs() {
     [ "$status" -eq 1 ] || fail "$1 without a terminal: exit status $status, expected 1"
     grep -q 'must be a terminal' "$scratch/err" || fail "$1 without a terminal: no message on stderr: $(cat "$scratch/err")"
     [ ! -s "$scratch/out" ] || fail "$1 without a terminal: wrote to stdout: $(cat "$scratch/out")"
+    status=0
+    "$1" --version </dev/null >"$scratch/out" 2>"$scratch/err" || status=$?
+    [ "$status" -eq 0 ] || fail "$1 --version: exit status $status, expected 0"
+    [ "$(cat "$scratch/out")" = "zazize $version" ] ||
+        fail "$1 --version says '$(cat "$scratch/out")', expected 'zazize $version'"
 }
+
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+grep -q "^\.TH ZAZIZE 1 .* \"ZazIze $version\"" "$built_page" ||
+    fail "the manual page's header does not carry version $version: $(grep '^\.TH' "$built_page")"
 
 # 1. cmake --install --prefix /usr with DESTDIR: plain manual page.
 plain=$scratch/plain
@@ -62,7 +76,7 @@ if [ -f "$bin" ]; then
 fi
 page=$plain/usr/share/man/man1/zazize.1
 if [ -f "$page" ]; then
-    cmp -s "$page" "$source/doc/zazize.1" || fail "the installed manual page differs from doc/zazize.1"
+    cmp -s "$page" "$built_page" || fail "the installed manual page differs from $built_page"
     [ ! -x "$page" ] || fail "the manual page is executable"
     # Rendering is checked where man-db is at hand; building needs none of it.
     if command -v man >/dev/null 2>&1 && command -v groff >/dev/null 2>&1; then
@@ -91,7 +105,7 @@ got:
 $actual"
 gz=$packed/usr/share/man/man1/zazize.1.gz
 if [ -f "$gz" ]; then
-    gzip -dc "$gz" | cmp -s - "$source/doc/zazize.1" || fail "zazize.1.gz does not unpack to doc/zazize.1"
+    gzip -dc "$gz" | cmp -s - "$built_page" || fail "zazize.1.gz does not unpack to $built_page"
     # Header: ID1 ID2 CM FLG, then MTIME. -n leaves FLG without FNAME and MTIME 0.
     header=$(od -An -tx1 -N8 "$gz" | tr -d ' \n')
     case $header in

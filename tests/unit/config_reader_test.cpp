@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/config_reader.h"
@@ -464,6 +465,27 @@ TEST_F(LoadConfigFile, OtherOpenFailuresAreRemembered)
     EXPECT_FALSE(LoadConfig());
     EXPECT_EQ(ConfigOpenError, EISDIR);
     std::filesystem::remove("kor.cfg");
+
+    // A named pipe (nothing writes to it: reading would wait for ever) and
+    // a link to /dev/zero (which never ends) are not read, and the save
+    // leaves them as they are.
+    for (const char* kind : {"pipe", "zero"}) {
+        SCOPED_TRACE(kind);
+        if (std::string_view(kind) == "pipe")
+            ASSERT_EQ(::mkfifo("kor.cfg", 0644), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", "kor.cfg");
+        Settings.tempdir = "preset";
+        EXPECT_FALSE(LoadConfig());
+        EXPECT_EQ(ConfigOpenError, ENXIO);
+        EXPECT_EQ(Settings.tempdir.View(), "preset");
+        EXPECT_EQ(RunErrorCode([] { WriteConfigFile(); }), ENXIO);
+        const auto type = std::filesystem::symlink_status("kor.cfg").type();
+        EXPECT_EQ(type, std::string_view(kind) == "pipe" ? std::filesystem::file_type::fifo
+                                                         : std::filesystem::file_type::symlink);
+        EXPECT_EQ(config_test::DirNames("."), std::set<std::string>{"kor.cfg"});
+        std::filesystem::remove("kor.cfg");
+    }
 
     // Once the file can be read the refusal is gone.
     WriteFile("kor.cfg", "tempdir=t\r\n");

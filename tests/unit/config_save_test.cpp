@@ -114,7 +114,8 @@ TEST_F(SaveConfigFile, InjectedFailuresLeaveTheOldFile)
         int error;
         int code;
     } cases[] = {
-        {SaveStep::Create, EACCES, EACCES},
+        {SaveStep::Create, EROFS, EROFS},  // a read-only file system: no rewrite in place either
+        {SaveStep::Create, ENOSPC, ErrDiskFull},
         {SaveStep::Write, EIO, EIO},
         {SaveStep::Write, ENOSPC, ErrDiskFull},
         {SaveStep::Write, EDQUOT, ErrDiskFull},
@@ -145,25 +146,127 @@ TEST_F(SaveConfigFile, InjectedFailuresLeaveTheOldFile)
     }
 }
 
-TEST_F(SaveConfigFile, ReadOnlyDirectory)
+// The user a save runs as who owns the files but not the directory: root
+// passes every permission check, so as root that is nobody.
+constexpr uid_t Nobody = 65534;
+
+void GiveToTheSavingUser(const char* name)
+{
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(name, Nobody, Nobody), 0);
+    }
+}
+
+int SaveAsOwnerOfTheFileOnly()
+{
+    if (::geteuid() != 0) {
+        ::chmod(".", 0555);
+        const int code = RunErrorCode([] { WriteConfigFile(); });
+        ::chmod(".", 0755);
+        return code;
+    }
+    ::chmod(".", 0755);  // root's own, and nobody may come in
+    if (::setegid(Nobody) != 0 || ::seteuid(Nobody) != 0) return -1;
+    const int code = RunErrorCode([] { WriteConfigFile(); });
+    if (::seteuid(0) != 0 || ::setegid(0) != 0) return -2;
+    return code;
+}
+
+// A directory that refuses the new file: kor.cfg itself is rewritten when it
+// may be written, keeping its inode, mode and links; otherwise the save
+// fails with the directory's error and leaves the file.
+TEST_F(SaveConfigFile, ReadOnlyDirectoryRewritesTheFileInPlace)
+{
+    const struct {
+        mode_t mode;
+        std::string old;
+        int code;
+    } cases[] = {
+        {0640, OldFile, 0},
+        {0600, std::string(20000, 'x'), 0},  // longer than the new text: cut to it
+        {0440, OldFile, EACCES},              // the file may not be written either
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        WriteFile("kor.cfg", c.old);
+        ASSERT_EQ(::chmod("kor.cfg", c.mode), 0);
+        GiveToTheSavingUser("kor.cfg");
+        ::unlink("kor.lnk");
+        ASSERT_EQ(::link("kor.cfg", "kor.lnk"), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat("kor.cfg", &before), 0);
+
+        EXPECT_EQ(SaveAsOwnerOfTheFileOnly(), c.code);
+
+        const std::string want = c.code == 0 ? Expected() : c.old;
+        EXPECT_EQ(ReadFile("kor.cfg"), want);
+        EXPECT_EQ(ReadFile("kor.lnk"), want);
+        struct stat after {};
+        ASSERT_EQ(::stat("kor.cfg", &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(DirNames("."), (std::set<std::string>{"kor.cfg", "kor.lnk"}));
+    }
+}
+
+// Rewriting in place, the room for the longer text is taken before the old
+// text is touched: a file size limit stops the save with the old file whole.
+TEST_F(SaveConfigFile, InPlaceRewriteThatFindsNoRoomLeavesTheOldFile)
 {
     WriteFile("kor.cfg", OldFile);
-    int code;
-    if (::geteuid() == 0) {
-        // Root writes into any directory whatever its mode; an immutable one
-        // refuses it too.
-        config_test::ImmutableDir locked(tmp.Dir());
-        if (!locked.Ok()) GTEST_SKIP() << "the file system does not take the immutable flag";
-        code = RunErrorCode([] { WriteConfigFile(); });
-        EXPECT_EQ(code, EPERM);
-    } else {
-        ASSERT_EQ(::chmod(".", 0555), 0);
-        code = RunErrorCode([] { WriteConfigFile(); });
-        ::chmod(".", 0755);
-        EXPECT_EQ(code, EACCES);
-    }
+    InjectedSaveFailure = {SaveStep::Create, EACCES};  // the directory refuses the new file
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int code = RunErrorCode([] { WriteConfigFile(); });
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(ReadFile("kor.cfg"), OldFile);
     EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
+
+    // Without the limit the same refusal rewrites the file, also for EPERM
+    // (a directory that takes no new names).
+    for (const int refusal : {EACCES, EPERM}) {
+        WriteFile("kor.cfg", OldFile);
+        InjectedSaveFailure = {SaveStep::Create, refusal};
+        WriteConfigFile();
+        EXPECT_EQ(ReadFile("kor.cfg"), Expected()) << refusal;
+    }
+}
+
+// Root writes into any directory whatever its mode; an immutable one
+// refuses a new name even to root, and the file itself is rewritten.
+TEST_F(SaveConfigFile, ImmutableDirectoryRewritesTheFileInPlace)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root sets the immutable flag";
+    WriteFile("kor.cfg", OldFile);
+    struct stat before {};
+    ASSERT_EQ(::stat("kor.cfg", &before), 0);
+    {
+        config_test::ImmutableDir locked(tmp.Dir());
+        if (!locked.Ok()) GTEST_SKIP() << "the file system does not take the immutable flag";
+        WriteConfigFile();
+    }
+    EXPECT_EQ(ReadFile("kor.cfg"), Expected());
+    struct stat after {};
+    ASSERT_EQ(::stat("kor.cfg", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
+}
+
+// A directory that refuses a new file and no kor.cfg to rewrite: the save
+// fails as before.
+TEST_F(SaveConfigFile, ReadOnlyDirectoryWithoutKorCfg)
+{
+    InjectedSaveFailure = {SaveStep::Create, EACCES};
+    EXPECT_EQ(RunErrorCode([] { WriteConfigFile(); }), EACCES);
+    EXPECT_TRUE(DirNames(".").empty());
 }
 
 // A real failed write: the file size limit stops the new file part-way.

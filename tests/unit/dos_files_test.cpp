@@ -2,9 +2,13 @@
 // and text lines.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,7 +109,7 @@ TEST(DosNames, FindDosFilesListsOrdinaryFilesSorted)
     WriteFile("bbbs/filedirg.\xC3\xB6", "x");                              // filedirg.ö
 
     std::vector<std::string> got;
-    for (const String255& s : FindDosFiles("BBBS", "FILEDIRG.*")) got.push_back(s.Str());
+    for (const std::string& s : FindDosFiles("BBBS", "FILEDIRG.*")) got.push_back(s);
     const std::vector<std::string> want{"FILEDIRG.10", "filedirg.1", "filedirg.2", "filedirg.lnk",
                                         "filedirg.\x94"};
     EXPECT_EQ(got, want);
@@ -133,6 +137,47 @@ TEST(DosFile, OpenReadReportsTheError)
     EXPECT_TRUE(g.IsOpen());
     EXPECT_EQ(g.Close(), 0);
     EXPECT_FALSE(g.IsOpen());
+}
+
+// Only regular files are read: a named pipe must not hang the open and a
+// device such as /dev/zero must not be read for ever, so both, and a socket,
+// count as files that cannot be opened, also behind a symbolic link.
+TEST(DosFile, OpenReadTakesOnlyRegularFiles)
+{
+    TempCwd tmp;
+    WriteFile("f.txt", "x\r\n");
+    ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, "sock");
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ::close(sock);
+    std::filesystem::create_symlink("/dev/zero", "zero");
+    std::filesystem::create_symlink("pipe", "pipe.lnk");
+    std::filesystem::create_symlink("f.txt", "f.lnk");
+    const struct {
+        const char* name;
+        int error;
+    } cases[] = {
+        {"pipe", ENXIO}, {"pipe.lnk", ENXIO}, {"sock", ENXIO}, {"zero", ENXIO},
+        {"/dev/null", ENXIO}, {"f.lnk", 0}, {"f.txt", 0},
+    };
+    for (const auto& c : cases) {
+        DosFile f;
+        EXPECT_EQ(f.OpenRead(c.name), c.error) << c.name;
+        EXPECT_EQ(f.IsOpen(), c.error == 0) << c.name;
+    }
+    // A regular file opens for ordinary, blocking reads.
+    DosFile f;
+    ASSERT_EQ(f.OpenRead("f.txt"), 0);
+    EXPECT_EQ(::fcntl(f.Fd(), F_GETFL) & O_NONBLOCK, 0);
+    LineReader r(f);
+    std::string_view line;
+    ASSERT_TRUE(r.ReadLine(line));
+    EXPECT_EQ(line, "x");
+    EXPECT_FALSE(r.ReadLine(line));
 }
 
 std::vector<std::string> SplitLines(std::string_view bytes)

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "config/config_reader.h"
+#include "config/config_writer.h"
 #include "config/settings.h"
 #include "config_test_support.h"
 #include "migrate/migrate.h"
+#include "platform/dos_files.h"
 #include "screen/line_editor.h"
 #include "test_support.h"
 
@@ -382,7 +384,7 @@ TEST_F(MigrateTest, ExternalBbbIsReadWithTheLineRulesOfTheConfiguration)
 
 // --- FindBbbsDirFiles ---
 
-TEST_F(MigrateTest, DirFileSearchTakesOrdinaryFilesAsTheyAreNamed)
+TEST_F(MigrateTest, DirFileSearchTakesOrdinaryFilesInLowerCase)
 {
     for (const char* name : {"filedirg.001", "filedirc.001", "filedirg.bak", "FILEDIRG.BAK", "FILEDIRG.002",
                              "filedirg", ".filedirg.003", "filedirx.001", "external.bbb"})
@@ -394,7 +396,9 @@ TEST_F(MigrateTest, DirFileSearchTakesOrdinaryFilesAsTheyAreNamed)
     FindBbbsDirFiles("filedirg.*");
     EXPECT_EQ(BbbsPath.Str(), "bbbs\\");
     FindBbbsDirFiles("filedirc.*");
-    const std::vector<std::string> want{"bbbs\\FILEDIRG.002", "bbbs\\filedirg", "bbbs\\filedirg.001",
+    // In the order of the search (upper case first), each in lower case as
+    // kor.cfg's reader would hold it.
+    const std::vector<std::string> want{"bbbs\\filedirg.002", "bbbs\\filedirg", "bbbs\\filedirg.001",
                                         "bbbs\\filedirc.001"};
     EXPECT_EQ(AllDirFiles(), want);
     EXPECT_EQ(DirFilesNew, 4);
@@ -525,6 +529,35 @@ TEST_F(MigrateTest, ASecondMigrationAddsNothing)
     EXPECT_EQ(Settings.userfile.Str(), "bbbs\\main\\bbbsusr.dat");
     ExpectCounts(0, 2);
     EXPECT_EQ(DirFilesNew, 0);
+}
+
+// Upper-case dirfiles on disk, as copies of DOS disks have them: a
+// migration in a later run, after kor.cfg was saved and read back, finds
+// every one of them there already.
+TEST_F(MigrateTest, ASecondMigrationInALaterRunAddsNoDirFile)
+{
+    WriteSampleInstallation();
+    for (const char* name : {"FILEDIRG.001", "FILEDIRC.001", "FileDirG.\x8E"})  // FileDirG.Ä
+        WriteFile(std::filesystem::path("bbbs") / Cp437ToUtf8(name), "x");
+    std::filesystem::remove("bbbs/filedirg.001");
+    std::filesystem::remove("bbbs/filedirc.001");
+    const std::vector<std::string> want{"bbbs\\filedirg.001", "bbbs\\filedirg.\x84", "bbbs\\filedirc.001"};
+
+    RunMigration(Chars("BBBS") + K{KeyCode::Enter, KeyCode::Enter});
+    EXPECT_EQ(DirFilesNew, 3);
+    EXPECT_EQ(AllDirFiles(), want);
+    WriteConfigFile();
+
+    ResetSettings();
+    ASSERT_TRUE(LoadConfig());
+    ASSERT_EQ(AllDirFiles(), want);
+    RunMigration(Chars("BBBS") + K{KeyCode::Enter, KeyCode::Enter});
+    EXPECT_EQ(DirFilesNew, 0);
+    EXPECT_EQ(AllDirFiles(), want);
+    WriteConfigFile();
+    ResetSettings();
+    ASSERT_TRUE(LoadConfig());
+    EXPECT_EQ(AllDirFiles(), want);
 }
 
 TEST_F(MigrateTest, PathBoxAndStatusBoxOnScreen)

@@ -181,6 +181,28 @@ TEST(PickMenu, RunStartsWhereTheLastEndedOrWhereTheCallerSays)
     m.Done(false);
 }
 
+TEST(PickMenu, ACurrentItemBelowOneStartsOnTheTopRow)
+{
+    HeadlessScreen screen;
+    PickMenu m;
+    Build(m, 20);
+    for (const int current : {0, -1, -9, -32768}) {
+        m.Current = static_cast<std::int16_t>(current);
+        m.Top = 1;
+        RunWith(m, {});
+        EXPECT_EQ(m.Current, 1) << current;
+        EXPECT_EQ(Shown(), Rows(1, 9, 1)) << current;
+    }
+    // Scrolled down, the highlight lands on the first row shown.
+    RunWith(m, {KeyCode::End, KeyCode::Up, KeyCode::Up});
+    ASSERT_EQ(Shown(), Rows(12, 20, 18));
+    m.Current = -3;
+    RunWith(m, {});
+    EXPECT_EQ(m.Current, 12);
+    EXPECT_EQ(Shown(), Rows(12, 20, 12));
+    m.Done(false);
+}
+
 TEST(PickMenu, InsDelAndEscEndTheRunWithTheirOutcome)
 {
     HeadlessScreen screen;
