@@ -64,9 +64,10 @@ fuzz:
 	@scripts/install-deps fuzz
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAZIZE_FUZZ=ON -DZAZIZE_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
-	mkdir -p build-fuzz/corpus_config build-fuzz/corpus_external_bbb
+	mkdir -p build-fuzz/corpus_config build-fuzz/corpus_external_bbb build-fuzz/corpus_keys
 	build-fuzz/tests/fuzz/fuzz_config_reader -max_total_time=$(FUZZ_SECONDS) -timeout=10 build-fuzz/corpus_config tests/fuzz/corpus_config
 	build-fuzz/tests/fuzz/fuzz_external_bbb -max_total_time=$(FUZZ_SECONDS) -timeout=10 build-fuzz/corpus_external_bbb tests/fuzz/corpus_external_bbb
+	build-fuzz/tests/fuzz/fuzz_key_decoder -max_total_time=$(FUZZ_SECONDS) -timeout=10 build-fuzz/corpus_keys tests/fuzz/corpus_keys
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) build-bench build-fuzz

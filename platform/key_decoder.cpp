@@ -83,11 +83,32 @@ bool KeyDecoder::Pending() const
     return state_ != State::Ground;
 }
 
+bool KeyDecoder::EscHeld() const
+{
+    return state_ == State::Esc;
+}
+
 void KeyDecoder::Timeout(std::vector<KeyPress>& out)
 {
-    if (state_ == State::Esc) out.push_back(EscKey);
-    state_ = State::Ground;
+    if (state_ == State::Esc) {
+        out.push_back(EscKey);
+        state_ = State::Ground;
+    }
     lastWasCr_ = false;
+}
+
+void KeyDecoder::BreakOff(std::uint8_t introducer, std::uint8_t b, std::vector<KeyPress>& out)
+{
+    // Terminals send their sequences whole, so one that a byte cannot continue
+    // was typed: Esc, the introducer and the parameter characters are keys of
+    // their own. One too long to have been typed is dropped.
+    state_ = State::Ground;
+    if (!overlong_) {
+        out.push_back(EscKey);
+        out.push_back({introducer, 0});
+        for (std::size_t i = 0; i < paramLen_; ++i) out.push_back({static_cast<std::uint8_t>(params_[i]), 0});
+    }
+    Ground(b, false, out);
 }
 
 void KeyDecoder::Step(std::uint8_t b, std::vector<KeyPress>& out)
@@ -110,10 +131,11 @@ void KeyDecoder::Step(std::uint8_t b, std::vector<KeyPress>& out)
             state_ = State::Ss3;
             paramLen_ = 0;
             overlong_ = false;
-        } else if (b >= 0x80 && utf8_) {
-            StartUtf8(b, true);
         } else {
-            state_ = State::Ground;  // Alt with a key: neither is a key of its own
+            // No sequence starts so: the Esc key, then that byte's own key.
+            out.push_back(EscKey);
+            state_ = State::Ground;
+            Ground(b, false, out);
         }
         return;
 
@@ -129,8 +151,7 @@ void KeyDecoder::Step(std::uint8_t b, std::vector<KeyPress>& out)
             else
                 overlong_ = true;
         } else {
-            state_ = State::Ground;  // a byte that cannot be part of it ends it unfinished
-            Ground(b, false, out);
+            BreakOff('[', b, out);
         }
         return;
 
@@ -145,15 +166,14 @@ void KeyDecoder::Step(std::uint8_t b, std::vector<KeyPress>& out)
     case State::Ss3:
         if (b >= 0x20 && b <= 0x3F) {
             if (paramLen_ < MaxParams)
-                ++paramLen_;
+                params_[paramLen_++] = static_cast<char>(b);
             else
                 overlong_ = true;
         } else if (b >= 0x40 && b <= 0x7E) {
             state_ = State::Ground;
             if (!overlong_) FinishSs3(b, out);
         } else {
-            state_ = State::Ground;
-            Ground(b, false, out);
+            BreakOff('O', b, out);
         }
         return;
 
@@ -169,7 +189,7 @@ void KeyDecoder::Step(std::uint8_t b, std::vector<KeyPress>& out)
         {
             static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
             const bool valid = cp_ >= Least[total_] && cp_ <= 0x10FFFF && !(cp_ >= 0xD800 && cp_ <= 0xDFFF);
-            if (valid && !altChar_) PushTyped(cp_, out);
+            if (valid) PushTyped(cp_, out);
         }
         return;
     }
@@ -197,11 +217,11 @@ void KeyDecoder::Ground(std::uint8_t b, bool afterCr, std::vector<KeyPress>& out
     } else if (!utf8_) {
         PushTyped(b, out);  // ISO-8859-1: the byte is the code point
     } else {
-        StartUtf8(b, false);
+        StartUtf8(b);
     }
 }
 
-void KeyDecoder::StartUtf8(std::uint8_t b, bool alt)
+void KeyDecoder::StartUtf8(std::uint8_t b)
 {
     state_ = State::Ground;
     if (b >= 0xC2 && b <= 0xDF) {
@@ -217,7 +237,6 @@ void KeyDecoder::StartUtf8(std::uint8_t b, bool alt)
         return;  // a continuation byte or a byte that never starts a character
     }
     need_ = static_cast<std::uint8_t>(total_ - 1);
-    altChar_ = alt;
     state_ = State::Utf8;
 }
 

@@ -18,15 +18,22 @@ public:
 
     // Decodes bytes as they arrive; complete keys are appended to out. An
     // unfinished sequence (a lone ESC, "ESC [", part of a UTF-8 character) is
-    // kept for the next call, so a sequence may be split anywhere.
+    // kept for the next call, so a sequence may be split anywhere. There are
+    // no Alt keys: ESC followed by a byte that starts no sequence is the Esc
+    // key and then that byte's key.
     void Feed(std::string_view bytes, std::vector<KeyPress>& out);
 
     // Bytes of an unfinished sequence are held.
     bool Pending() const;
 
+    // The last byte was a lone ESC: the next byte decides whether it starts a
+    // sequence, or the escape delay passing makes it the Esc key.
+    bool EscHeld() const;
+
     // No further byte came within the escape delay: a held lone ESC becomes
-    // the Esc key and any other unfinished sequence is dropped. Harmless when
-    // nothing is held; it also ends the pairing of a CR with a following LF.
+    // the Esc key. Any other unfinished sequence stays held, since the rest
+    // of it may come in a later read. Harmless when nothing is held; it also
+    // ends the pairing of a CR with a following LF.
     void Timeout(std::vector<KeyPress>& out);
 
 private:
@@ -34,7 +41,8 @@ private:
 
     void Step(std::uint8_t b, std::vector<KeyPress>& out);
     void Ground(std::uint8_t b, bool afterCr, std::vector<KeyPress>& out);
-    void StartUtf8(std::uint8_t b, bool alt);
+    void StartUtf8(std::uint8_t b);
+    void BreakOff(std::uint8_t introducer, std::uint8_t b, std::vector<KeyPress>& out);
     void FinishCsi(std::uint8_t final, std::vector<KeyPress>& out);
     void FinishSs3(std::uint8_t final, std::vector<KeyPress>& out);
 
@@ -51,5 +59,4 @@ private:
     char32_t cp_ = 0;          // UTF-8 character being assembled
     std::uint8_t need_ = 0;    // continuation bytes still to come
     std::uint8_t total_ = 0;   // length of the character in bytes
-    bool altChar_ = false;     // the character followed ESC (Alt+character): dropped
 };

@@ -306,7 +306,9 @@ void TerminalHost::WaitForKeys()
 {
     for (;;) {
         Present();
-        ReadInput(decoder_->Pending() ? EscapeDelayMs : -1, true);
+        // Only a lone Esc waits for the escape delay; the rest of any other
+        // unfinished sequence is waited for as long as it takes.
+        ReadInput(decoder_->EscHeld() ? EscapeDelayMs : -1, true);
         if (resized || resumed) continue;
         if (QueuedKeys() > 0) return;
     }

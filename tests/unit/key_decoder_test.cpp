@@ -133,16 +133,31 @@ const std::vector<Case>& Utf8Cases()
         {"\x1b[5;3Ax", {Ch('x')}},
         {"\x1b[[zx", {Ch('x')}},
         {"\x1bOzx", {Ch('x')}},
-        {"\x1b[1\x1b[B", {Ext(Scan::Down)}},  // a sequence broken off by another
-        {"\x1b[3\r", {Enter}},
-        {"\x1bO\x7f", {Backspace}},
-        // Alt with a key: both dropped
-        {"\x1bx", {}},
-        {"\x1bxy", {Ch('y')}},
-        {"\x1b\r", {}},
-        {"\x1b\x7f", {}},
-        {"\x1b\xc3\xa9z", {Ch('z')}},
+        {"\x1b[[\r", {Enter}},            // "ESC [ [" is complete (final '[')
+        // a sequence broken off by a byte that cannot continue it was typed
+        {"\x1b[\r", {Esc, Ch('['), Enter}},
+        {"\x1b[3\r", {Esc, Ch('['), Ch('3'), Enter}},
+        {"\x1b[1;5\x7f", {Esc, Ch('['), Ch('1'), Ch(';'), Ch('5'), Backspace}},
+        {"\x1b[1\x1b[B", {Esc, Ch('['), Ch('1'), Ext(Scan::Down)}},
+        {"\x1b[\xc3\xa9", {Esc, Ch('['), Ch(0x82)}},
+        {"\x1bO\x7f", {Esc, Ch('O'), Backspace}},
+        {"\x1bO5\t", {Esc, Ch('O'), Ch('5'), Tab}},
+        {"\x1b[" + std::string(40, '1') + "\rx", {Enter, Ch('x')}},  // too long to be typed
+        // no Alt keys: Esc and then the key that followed it
+        {"\x1b\r", {Esc, Enter}},
+        {"\x1b\r\n", {Esc, Enter}},
+        {"\x1b\n", {Esc, Enter}},
+        {"\x1bx", {Esc, Ch('x')}},
+        {"\x1bxy", {Esc, Ch('x'), Ch('y')}},
+        {"\x1b ", {Esc, Ch(' ')}},
+        {"\x1b\x7f", {Esc, Backspace}},
+        {"\x1b\t", {Esc, Tab}},
+        {"\x1b\x19", {Esc, Ch(25)}},
+        {"\x1b\xc3\xa9z", {Esc, Ch(0x82), Ch('z')}},
+        {"\x1b\xe2\x94\x80", {Esc, Ch(0xC4)}},
+        {"\x1b\x1b\r", {Esc, Esc, Enter}},
         {"\x1b\x1b[A", {Esc, Ext(Scan::Up)}},
+        {"\r\x1b\n", {Enter, Esc, Enter}},
         // typed UTF-8 characters
         {"\xc3\xa9", {Ch(0x82)}},           // é
         {"\xc3\xb1", {Ch(0xA4)}},           // ñ
@@ -197,7 +212,7 @@ TEST(KeyDecoder, Latin1Table)
         {"\xb5", {Ch(0xE6)}},  // µ
         {"\xa0", {Ch(0xFF)}},  // no-break space
         {"\x85\x9b\xa4\xc0", {}},  // C1 controls, ¤ and À have no byte
-        {"\x1b\xe9x", {Ch('x')}},
+        {"\x1b\xe9x", {Esc, Ch(0x82), Ch('x')}},
         {"a\x1b[Ab", {Ch('a'), Ext(Scan::Up), Ch('b')}},
     };
     for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, false), c.keys) << testing::PrintToString(c.bytes);
@@ -229,17 +244,39 @@ TEST(KeyDecoder, EscEscGivesOneEscAndHoldsTheOther)
     EXPECT_EQ(out, (Keys{Esc, Esc}));
 }
 
-TEST(KeyDecoder, TimeoutDropsUnfinishedSequences)
+// The escape delay decides only whether a lone Esc at the end of the input
+// is the Esc key; any other unfinished sequence waits for its rest.
+TEST(KeyDecoder, TimeoutDecidesOnlyALoneEsc)
 {
-    for (const std::string held : {"\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\xc3", "\xf0\x9f\x98", "\x1b\xc3"}) {
+    struct Held {
+        std::string first;  // fed, then the escape delay passes
+        bool escHeld;
+        std::string rest;
+        Keys keys;
+    };
+    const Held cases[] = {
+        {"x\x1b", true, "\r", {Ch('x'), Esc, Enter}},
+        {"\x1b\x1b", true, "O", {Esc, Esc, Ch('O')}},
+        {"\x1b[", false, "A", {Ext(Scan::Up)}},
+        {"\x1b[1;5", false, "D", {Ext(Scan::Left)}},
+        {"\x1b[", false, "\r", {Esc, Ch('['), Enter}},
+        {"\x1bO", false, "P", {Ext(Scan::F1)}},
+        {"\x1b[[", false, "E", {Ext(Scan::F5)}},
+        {"\xc3", false, "\xa9", {Ch(0x82)}},
+        {"\xe2\x94", false, "\x80", {Ch(0xC4)}},
+        {"\x1b\xc3", false, "\xa9", {Esc, Ch(0x82)}},
+    };
+    for (const Held& c : cases) {
         KeyDecoder d(true);
         Keys out;
-        d.Feed(held, out);
-        EXPECT_TRUE(d.Pending()) << testing::PrintToString(held);
+        d.Feed(c.first, out);
+        EXPECT_TRUE(d.Pending()) << testing::PrintToString(c.first);
+        EXPECT_EQ(d.EscHeld(), c.escHeld) << testing::PrintToString(c.first);
         d.Timeout(out);
+        EXPECT_EQ(d.Pending(), !c.escHeld) << testing::PrintToString(c.first);
+        d.Feed(c.rest, out);
+        EXPECT_EQ(out, c.keys) << testing::PrintToString(c.first);
         EXPECT_FALSE(d.Pending());
-        d.Feed("x", out);
-        EXPECT_EQ(out, Keys{Ch('x')}) << testing::PrintToString(held);
     }
 }
 
@@ -310,6 +347,16 @@ TEST(KeyDecoder, RandomStreamsGiveValidKeysWhateverTheCuts)
             }
             EXPECT_EQ(cut, all);
             EXPECT_EQ(pieces.Pending(), whole.Pending());
+
+            // The same with the escape delay passing after every byte that
+            // leaves no lone Esc held (nor a CR that an LF may pair with).
+            KeyDecoder slow(utf8);
+            Keys waited;
+            for (const char c : stream) {
+                slow.Feed(std::string_view(&c, 1), waited);
+                if (!slow.EscHeld() && c != '\r') slow.Timeout(waited);
+            }
+            EXPECT_EQ(waited, all);
         }
     }
 }

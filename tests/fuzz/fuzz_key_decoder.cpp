@@ -1,0 +1,118 @@
+// Feeds arbitrary bytes to the key decoder as a terminal's input (keys,
+// pastes, terminal answers, line noise). Checks that every key it gives is a
+// key of the PC keyboard, and that how the bytes are cut into reads changes
+// nothing: all in one read, one byte a read, every cut into two reads (short
+// inputs), and reads cut by a pattern from the data, also with the escape
+// delay passing between them wherever no lone Esc is held.
+//
+// Data: byte 0 picks the character set (bit 0 set: ISO-8859-1, else UTF-8),
+// bytes 1 to 4 give the lengths of the reads in turn (1 to 16 bytes each),
+// the rest is the input.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/key_decoder.h"
+
+namespace {
+
+using Keys = std::vector<KeyPress>;
+
+constexpr std::size_t HeaderSize = 5;
+constexpr std::size_t AllCutsUpTo = 256;
+
+bool ValidKey(const KeyPress& k)
+{
+    if (k.scan == 0) return k.ch != 0;
+    if (k.ch != 0) {
+        return (k.ch == 13 && k.scan == Scan::Enter) || (k.ch == 27 && k.scan == Scan::Esc) ||
+               (k.ch == 8 && k.scan == Scan::Backspace) || (k.ch == 9 && k.scan == Scan::Tab);
+    }
+    const std::uint8_t s = k.scan;
+    return (s >= Scan::F1 && s <= Scan::F10) || s == Scan::F11 || s == Scan::F12 || s == Scan::Home ||
+           s == Scan::Up || s == Scan::PgUp || s == Scan::Left || s == Scan::Right || s == Scan::End ||
+           s == Scan::Down || s == Scan::PgDn || s == Scan::Ins || s == Scan::Del || s == Scan::Tab;
+}
+
+struct Result {
+    Keys keys;
+    bool pending;
+    bool escHeld;
+};
+
+Result Finish(const KeyDecoder& d, Keys keys)
+{
+    return {std::move(keys), d.Pending(), d.EscHeld()};
+}
+
+void Same(const Result& a, const Result& b)
+{
+    if (a.keys != b.keys || a.pending != b.pending || a.escHeld != b.escHeld) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < HeaderSize) return 0;
+    const bool utf8 = (data[0] & 1) == 0;
+    std::size_t pattern[4];
+    for (std::size_t i = 0; i < 4; ++i) pattern[i] = 1 + data[1 + i] % 16;
+    const std::string_view input(reinterpret_cast<const char*>(data) + HeaderSize, size - HeaderSize);
+
+    KeyDecoder whole(utf8);
+    Keys keys;
+    whole.Feed(input, keys);
+    const Result one = Finish(whole, keys);
+    for (const KeyPress& k : one.keys)
+        if (!ValidKey(k)) __builtin_trap();
+    if (one.keys.size() > input.size()) __builtin_trap();  // every key takes a byte at least
+
+    {  // one byte a read
+        KeyDecoder d(utf8);
+        Keys out;
+        for (std::size_t i = 0; i < input.size(); ++i) d.Feed(input.substr(i, 1), out);
+        Same(one, Finish(d, out));
+    }
+
+    if (input.size() <= AllCutsUpTo) {  // every cut into two reads
+        for (std::size_t cut = 1; cut < input.size(); ++cut) {
+            KeyDecoder d(utf8);
+            Keys out;
+            d.Feed(input.substr(0, cut), out);
+            d.Feed(input.substr(cut), out);
+            Same(one, Finish(d, out));
+        }
+    }
+
+    // Reads cut by the pattern; the second decoder also sees the escape delay
+    // pass after each read that leaves no lone Esc held (nor ends in a CR, as
+    // the delay parts a CR from the LF after it).
+    {
+        KeyDecoder d(utf8);
+        KeyDecoder waited(utf8);
+        Keys out;
+        Keys outWaited;
+        std::size_t turn = 0;
+        for (std::size_t pos = 0; pos < input.size();) {
+            const std::string_view piece = input.substr(pos, pattern[turn++ % 4]);
+            pos += piece.size();
+            d.Feed(piece, out);
+            waited.Feed(piece, outWaited);
+            if (!waited.EscHeld() && piece.back() != '\r') waited.Timeout(outWaited);
+        }
+        Same(one, Finish(d, out));
+        if (outWaited != one.keys) __builtin_trap();
+    }
+
+    // The escape delay at the end: a held lone Esc becomes the Esc key.
+    Keys tail;
+    whole.Timeout(tail);
+    if (one.escHeld) {
+        if (tail.size() != 1 || tail[0].scan != Scan::Esc || whole.Pending()) __builtin_trap();
+    } else {
+        if (!tail.empty() || whole.Pending() != one.pending) __builtin_trap();
+    }
+    return 0;
+}
