@@ -211,22 +211,29 @@ TEST_F(SaveConfigFile, ReadOnlyDirectoryRewritesTheFileInPlace)
     }
 }
 
+// Saves with the process's file size limit set to limit bytes; the run-time
+// error number of the save, 0 when it succeeded.
+static int SaveUnderFileSizeLimit(rlim_t limit)
+{
+    rlimit old {};
+    if (::getrlimit(RLIMIT_FSIZE, &old) != 0) return -1;
+    auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = limit;
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return -1;
+    const int code = RunErrorCode([] { WriteConfigFile(); });
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    return code;
+}
+
 // Rewriting in place, the room for the longer text is taken before the old
 // text is touched: a file size limit stops the save with the old file whole.
 TEST_F(SaveConfigFile, InPlaceRewriteThatFindsNoRoomLeavesTheOldFile)
 {
     WriteFile("kor.cfg", OldFile);
     InjectedSaveFailure = {SaveStep::Create, EACCES};  // the directory refuses the new file
-    rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int code = RunErrorCode([] { WriteConfigFile(); });
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(code, EFBIG);
+    EXPECT_EQ(SaveUnderFileSizeLimit(1000), EFBIG);
     EXPECT_EQ(ReadFile("kor.cfg"), OldFile);
     EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
 
@@ -273,16 +280,7 @@ TEST_F(SaveConfigFile, ReadOnlyDirectoryWithoutKorCfg)
 TEST_F(SaveConfigFile, WriteStoppedPartWay)
 {
     WriteFile("kor.cfg", OldFile);
-    rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int code = RunErrorCode([] { WriteConfigFile(); });
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(code, EFBIG);
+    EXPECT_EQ(SaveUnderFileSizeLimit(1000), EFBIG);
     EXPECT_EQ(ReadFile("kor.cfg"), OldFile);
     EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
 }
