@@ -141,7 +141,11 @@ TerminalHost::TerminalHost()
         problem_ = "this terminal cannot place the cursor";
         return;
     }
+    // Terminal multiplexers answer for the terminal, whatever TERM says (it
+    // may be set to the outer terminal's type): tmux repeats only single-byte
+    // characters, GNU screen repeats none.
     if (getenv("TMUX") != nullptr) caps.rep_multibyte = false;
+    if (getenv("STY") != nullptr) caps.rep_format.clear();
     renderer_ = std::make_unique<ScreenRenderer>(caps, DecideColorDepth(caps, ColorEnvFromProcess()));
     decoder_ = std::make_unique<KeyDecoder>(utf8);
 
