@@ -364,6 +364,7 @@ public:
         std::vector<std::string> argv = {"xterm", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "12"};
         argv.insert(argv.end(), xterm_options.begin(), xterm_options.end());
         argv.insert(argv.end(), {"-e", "sh", "-c", "echo \"$WINDOWID\" > window-id; exec " + run});
+        std::filesystem::remove(dir / "window-id");  // an earlier window's, in the same directory
         pid_ = Spawn(argv,
                      {"DISPLAY=" + display_, "HOME=" + dir.string(), "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "XENVIRONMENT",
                       "XAPPLRESDIR", "XUSERFILESEARCHPATH", "XAUTHORITY", "WINDOWID"},
@@ -385,6 +386,16 @@ public:
 
     // A key by its X keysym name: Return, Escape, Down, a.
     void Key(const std::string& keysym) const { X("timeout 10 xdotool key " + ShellQuote(keysym)); }
+
+    // Has xterm paint the whole window again from its own cells (unmapped and
+    // mapped again), so that a picture shows what it holds rather than how
+    // its pieces happened to arrive: glyphs drawn one by one leave their
+    // edges on a neighbour where a run drawn at once does not.
+    void Repaint() const
+    {
+        X("timeout 10 xdotool windowunmap --sync " + window_ + " windowmap --sync " + window_ + " windowfocus --sync " +
+          window_);
+    }
 
     // The window's picture, its internal border included.
     std::optional<Image> Shot() const

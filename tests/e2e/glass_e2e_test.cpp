@@ -135,6 +135,107 @@ TEST(OnTheGlassTerminalColours, BrightTextStaysBrightOnEightColours)
     EXPECT_EQ(Hex(*title.text), "#FFFFFF") << title.Describe();
 }
 
+// What xterm draws when the program has it repeat runs of a cell (terminfo
+// rep: the shaded background, frames, blanks) must be what it draws when the
+// same screens come cell by cell: the main menu, the Global Options form, and
+// the main menu again after leaving it, compared to the pixel.
+TEST(OnTheGlassRepeat, RepeatedCellsLookTheSameAsCellsSentWhole)
+{
+    ScratchDir dir;
+    // xterm-256color without rep, under its own name, so nothing else differs.
+    const std::filesystem::path terminfo = dir.Path() / "terminfo";
+    RunCommand("infocmp -1 -x xterm-256color | grep -v '^[[:space:]]*rep=' | tic -x -o " + ShellQuote(terminfo.string()) +
+               " - 2>&1");
+    ASSERT_FALSE(std::filesystem::is_empty(terminfo)) << "tic wrote no entry";
+
+    struct Run {
+        std::vector<Image> shots;
+        std::string output;  // the bytes the program wrote
+    };
+    const auto run = [&](bool repeat) {
+        Run r;
+        // The program's output is kept too, through script(1) between it and
+        // xterm, to tell that the repeat was used, or not.
+        // script(1) outlives a closed xterm, and with it the program and its
+        // hold on the directory: each run has a directory of its own, and
+        // its script is ended by hand.
+        const std::filesystem::path here = dir.Path() / (repeat ? "rep" : "plain");
+        std::filesystem::create_directory(here);
+        const std::filesystem::path log = here / "output.log";
+        const std::filesystem::path wrapper = here / "run.sh";
+        WriteFile(wrapper, "#!/bin/sh\necho $$ > script.pid\nexec script -q -f -e -c " + ShellQuote(Binary) + " " +
+                               ShellQuote(log.string()) + "\n");
+        std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+        struct EndScript {
+            std::filesystem::path pid_file;
+            ~EndScript()
+            {
+                const std::string pid = ReadFile(pid_file);
+                if (!pid.empty() && pid.find_first_not_of("0123456789\n") == std::string::npos)
+                    RunCommand("pkill -KILL -P " + pid + "; kill -KILL " + pid + " 2>/dev/null");
+            }
+        } end_script{here / "script.pid"};
+        VirtualDisplay display(here);
+        if (!display.Ok()) return r;
+        std::vector<std::string> env;
+        if (!repeat) env.push_back("TERMINFO=" + terminfo.string());
+        XtermWindow xterm(display, here, wrapper.string(), "xterm-256color", {}, env);
+        if (!xterm.Ok()) return r;
+        std::optional<CellGrid> grid;
+        const auto menu = [&](const Image& shot) {
+            grid = GridOf(shot);
+            return grid && Blue(Majority(shot, grid->Cells(MenuFirst, MenuFirstRow, MenuLast, MenuLastRow)));
+        };
+        const auto form = [&](const Image& shot) {
+            return menu(shot) && Cyan(Majority(shot, grid->Cells(FormFirst, FormFirstRow, FormLast, FormLastRow)));
+        };
+        const auto no_form = [&](const Image& shot) { return menu(shot) && !form(shot); };
+        // Each screen is taken once it is all there, as xterm paints it whole.
+        const auto take = [&](const auto& condition) {
+            if (!xterm.WaitForShot(condition)) return;
+            xterm.Repaint();
+            if (auto shot = xterm.WaitForShot(condition)) r.shots.push_back(*shot);
+        };
+        take(menu);
+        xterm.Key("Return");
+        take(form);
+        xterm.Key("Down");
+        xterm.Key("Escape");
+        take(no_form);
+        r.output = ReadFile(log);
+        return r;
+    };
+    const Run with = run(true);
+    const Run without = run(false);
+    ASSERT_EQ(with.shots.size(), 3u) << "the screens with rep did not all show";
+    ASSERT_EQ(without.shots.size(), 3u) << "the screens without rep did not all show";
+
+    const auto repeats = [](const std::string& bytes) {
+        int n = 0;
+        for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+            std::size_t k = at + 2;
+            while (k < bytes.size() && bytes[k] >= '0' && bytes[k] <= '9') ++k;
+            if (k > at + 2 && k < bytes.size() && bytes[k] == 'b') ++n;
+        }
+        return n;
+    };
+    EXPECT_GT(repeats(with.output), 20) << "the program did not repeat the shaded background";
+    EXPECT_EQ(repeats(without.output), 0);
+
+    const char* names[] = {"main menu", "Global Options form", "main menu after the form"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const bool same = with.shots[i] == without.shots[i];
+        std::string pictures;
+        if (!same) {
+            const auto base = ShotsDir() / ("repeat-" + std::to_string(i + 1));
+            SavePng(with.shots[i], base.string() + "-rep.png");
+            SavePng(without.shots[i], base.string() + "-plain.png");
+            pictures = "pictures: " + base.string() + "-{rep,plain}.png";
+        }
+        EXPECT_TRUE(same) << names[i] << " differs; " << pictures;
+    }
+}
+
 // The measuring, on pictures made here.
 
 namespace {
