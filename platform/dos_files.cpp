@@ -218,11 +218,7 @@ std::vector<std::string> FindDosFiles(std::string_view dosDirectory, std::string
         if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
         found.push_back(name);
     });
-    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(
-            a.begin(), a.end(), b.begin(), b.end(),
-            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
-    });
+    std::sort(found.begin(), found.end());  // std::string compares its bytes as unsigned
     return found;
 }
 

@@ -29,7 +29,6 @@ public:
     void Resize(int columns, int rows);
     bool TooSmall() const { return cols_ < ScreenColumns || rows_ < ScreenRows; }
     bool Monochrome() const { return depth_ == ColorDepth::Mono; }
-    ColorDepth Depth() const { return depth_; }
 
     // Bytes that take the terminal over (alternate screen, keypad, cursor off)
     // and give it back.

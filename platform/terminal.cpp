@@ -288,7 +288,7 @@ void TerminalHost::ReadInput(int timeout_ms, bool may_time_out)
     }
     decoded_.clear();
     if (n == 0) {
-        if (may_time_out && decoder_->Pending()) decoder_->Timeout(decoded_);
+        if (may_time_out && decoder_->EscHeld()) decoder_->Timeout(decoded_);
     } else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         char buf[4096];
         const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);

@@ -108,11 +108,9 @@ TEST(DosNames, FindDosFilesListsOrdinaryFilesSorted)
     std::filesystem::create_symlink("nowhere", "bbbs/filedirg.bad");      // a dangling one does not
     WriteFile("bbbs/filedirg.\xC3\xB6", "x");                              // filedirg.ö
 
-    std::vector<std::string> got;
-    for (const std::string& s : FindDosFiles("BBBS", "FILEDIRG.*")) got.push_back(s);
     const std::vector<std::string> want{"FILEDIRG.10", "filedirg.1", "filedirg.2", "filedirg.lnk",
-                                        "filedirg.\x94"};
-    EXPECT_EQ(got, want);
+                                        "filedirg.\x94"};  // by byte value, 0x94 after the letters
+    EXPECT_EQ(FindDosFiles("BBBS", "FILEDIRG.*"), want);
 
     EXPECT_EQ(FindDosFiles(tmp.Dir().string() + "\\bbbs", "filedirc.*").size(), 1u);
     EXPECT_TRUE(FindDosFiles("nodir", "*.*").empty());

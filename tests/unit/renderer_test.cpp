@@ -11,137 +11,9 @@
 #include "shell/pick_menu.h"
 #include "shell/shell.h"
 #include "test_support.h"
+#include "tests/vt_replay.h"
 
 namespace {
-
-// A small ANSI terminal: enough of xterm to replay what the renderer sends
-// (cursor moves, SGR colours and attributes, erase, clear, UTF-8 and the
-// VT100 line-drawing set) and check that it shows the cell buffer.
-class MiniTerminal {
-public:
-    struct Cell {
-        std::string glyph = " ";
-        int fg = -1, bg = -1;
-        bool bold = false, reverse = false, underline = false;
-    };
-    MiniTerminal(int cols, int rows) : cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols * rows)) {}
-
-    void Feed(const std::string& bytes)
-    {
-        std::size_t i = 0;
-        while (i < bytes.size()) {
-            const unsigned char c = static_cast<unsigned char>(bytes[i]);
-            if (c == 0x1B) {
-                i = Escape(bytes, i + 1);
-            } else if (c == 0x0E) {
-                acs_ = true, ++i;
-            } else if (c == 0x0F) {
-                acs_ = false, ++i;
-            } else if (c < 0x20) {
-                ++i;
-            } else {
-                std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-                Put(bytes.substr(i, len));
-                i += len;
-            }
-        }
-    }
-    const Cell& At(int row, int col) const { return cells_[static_cast<std::size_t>(row * cols_ + col)]; }
-    int Repeats() const { return repeats_; }
-
-private:
-    std::size_t Escape(const std::string& b, std::size_t i)
-    {
-        if (i >= b.size()) return i;
-        if (b[i] == '(') {
-            acs_ = i + 1 < b.size() && b[i + 1] == '0';
-            return i + 2;
-        }
-        if (b[i] != '[') return i + 1;  // ESC = ESC > and the like
-        std::size_t j = i + 1;
-        std::string params;
-        while (j < b.size() && !(b[j] >= 0x40 && b[j] <= 0x7E)) params += b[j++];
-        const char final = b[j];
-        std::vector<int> p;
-        if (!params.empty() && params[0] != '?') {
-            std::size_t k = 0;
-            while (k <= params.size()) {
-                const std::size_t semi = params.find(';', k);
-                const std::string part = params.substr(k, semi == std::string::npos ? std::string::npos : semi - k);
-                p.push_back(part.empty() ? 0 : std::stoi(part));
-                if (semi == std::string::npos) break;
-                k = semi + 1;
-            }
-        }
-        const auto arg = [&](std::size_t n, int def) { return n < p.size() && p[n] != 0 ? p[n] : def; };
-        switch (final) {
-            case 'H': row_ = arg(0, 1) - 1; col_ = arg(1, 1) - 1; break;
-            case 'b':  // REP: the last printed character again
-                ++repeats_;
-                for (int k = 0; k < arg(0, 1) && !last_.empty(); ++k) Put(last_);
-                break;
-            case 'J': for (auto& cell : cells_) cell = Blank(); break;
-            case 'X':
-                for (int k = 0; k < arg(0, 1) && col_ + k < cols_; ++k)
-                    cells_[static_cast<std::size_t>(row_ * cols_ + col_ + k)] = Blank();
-                break;
-            case 'm':
-                if (p.empty()) p.push_back(0);
-                for (std::size_t k = 0; k < p.size(); ++k) {
-                    const int v = p[k];
-                    if (v == 0) pen_ = Cell{};
-                    else if (v == 1) pen_.bold = true;
-                    else if (v == 4) pen_.underline = true;
-                    else if (v == 7) pen_.reverse = true;
-                    else if (v >= 30 && v <= 37) pen_.fg = v - 30;
-                    else if (v >= 90 && v <= 97) pen_.fg = v - 90 + 8;
-                    else if (v == 39) pen_.fg = -1;
-                    else if (v >= 40 && v <= 47) pen_.bg = v - 40;
-                    else if (v >= 100 && v <= 107) pen_.bg = v - 100 + 8;
-                    else if (v == 49) pen_.bg = -1;
-                    else if ((v == 38 || v == 48) && k + 1 < p.size()) {
-                        // 5;n: a table entry; 2;r;g;b: direct colour, kept as 0x1RRGGBB.
-                        int colour = -1;
-                        if (p[k + 1] == 5 && k + 2 < p.size()) {
-                            colour = p[k + 2];
-                            k += 2;
-                        } else if (p[k + 1] == 2 && k + 4 < p.size()) {
-                            colour = 0x1000000 | p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
-                            k += 4;
-                        }
-                        (v == 38 ? pen_.fg : pen_.bg) = colour;
-                    }
-                }
-                break;
-            default: break;
-        }
-        return j + 1;
-    }
-    Cell Blank() const
-    {
-        Cell c;
-        c.bg = pen_.bg;
-        return c;
-    }
-    void Put(const std::string& glyph)
-    {
-        last_ = glyph;
-        if (col_ >= cols_) return;  // the renderer never relies on wrapping
-        Cell c = pen_;
-        c.glyph = glyph;
-        if (acs_ && glyph.size() == 1) c.glyph = "acs:" + glyph;
-        cells_[static_cast<std::size_t>(row_ * cols_ + col_)] = c;
-        ++col_;
-    }
-
-    int cols_, rows_;
-    int row_ = 0, col_ = 0;
-    bool acs_ = false;
-    std::string last_;
-    int repeats_ = 0;
-    Cell pen_;
-    std::vector<Cell> cells_;
-};
 
 TermCaps Caps(const char* term, bool utf8 = true)
 {
@@ -166,7 +38,7 @@ int ShownColor(ColorDepth depth, int pc)
 }
 
 // Checks that the terminal shows the cell buffer in the given origin.
-void ExpectShows(const MiniTerminal& t, const CellBuffer& cells, ColorDepth depth, int ox = 0, int oy = 0)
+void ExpectShows(const VtReplay& t, const CellBuffer& cells, ColorDepth depth, int ox = 0, int oy = 0)
 {
     for (int row = 0; row < ScreenRows; ++row)
         for (int col = 0; col < ScreenColumns; ++col) {
@@ -222,7 +94,7 @@ TEST(ScreenRenderer, OneDownInTheMainMenuSendsTwoShortRows)
                          Case{"screen-256color", ColorDepth::Table256, 100}, Case{"xterm-256color", ColorDepth::Sixteen, 64},
                          Case{"xterm-256color", ColorDepth::Direct, 160}}) {
         ScreenRenderer r(Caps(c.term), c.depth);
-        MiniTerminal t(80, 25);
+        VtReplay t(80, 25);
         r.Resize(80, 25);
         t.Feed(r.Begin());
         t.Feed(r.Update(before, false, 1, 1));
@@ -247,7 +119,7 @@ TEST(ScreenRenderer, RandomChangesAlwaysEndInTheRightScreen)
                          Case{"linux", ColorDepth::Eight, 80, 25}, Case{"xterm-256color", ColorDepth::Sixteen, 100, 30},
                          Case{"xterm-256color", ColorDepth::Direct, 80, 25}, Case{"vt100", ColorDepth::Mono, 80, 25}}) {
         ScreenRenderer r(Caps(c.term), c.depth);
-        MiniTerminal t(c.cols, c.rows);
+        VtReplay t(c.cols, c.rows);
         r.Resize(c.cols, c.rows);
         t.Feed(r.Begin());
         CellBuffer cells{};
@@ -274,7 +146,7 @@ TEST(ScreenRenderer, WithoutColoursTheBarIsReverseVideo)
     const auto [before, after] = MainMenuDown();
     ScreenRenderer r(Caps("vt100"), ColorDepth::Mono);
     ASSERT_TRUE(r.Monochrome());
-    MiniTerminal t(80, 25);
+    VtReplay t(80, 25);
     r.Resize(80, 25);
     t.Feed(r.Update(before, false, 1, 1));
     t.Feed(r.Update(after, false, 1, 1));
@@ -287,7 +159,7 @@ TEST(ScreenRenderer, WithoutUtf8BoxesUseTheLineDrawingSet)
 {
     const auto [before, after] = MainMenuDown();
     ScreenRenderer r(Caps("xterm-256color", /*utf8=*/false), ColorDepth::Table256);
-    MiniTerminal t(80, 25);
+    VtReplay t(80, 25);
     r.Resize(80, 25);
     t.Feed(r.Begin());
     const std::string out = r.Update(before, false, 1, 1);
@@ -305,13 +177,13 @@ TEST(ScreenRenderer, TooSmallShowsANoticeThenTheWholeScreenAgain)
     const auto [before, after] = MainMenuDown();
     ScreenRenderer r(Caps("xterm-256color"), ColorDepth::Table256);
     r.Resize(60, 20);
-    MiniTerminal small(60, 20);
+    VtReplay small(60, 20);
     const std::string notice = r.Update(before, false, 1, 1);
     small.Feed(notice);
     EXPECT_NE(notice.find("80x25"), std::string::npos);
     EXPECT_TRUE(r.Update(after, false, 1, 1).empty());  // nothing more while too small
     r.Resize(80, 25);
-    MiniTerminal t(80, 25);
+    VtReplay t(80, 25);
     t.Feed(r.Update(after, false, 1, 1));
     ExpectShows(t, after, ColorDepth::Table256);
 }
@@ -456,7 +328,7 @@ TEST(ScreenRenderer, RunsOfOneCellAreRepeatedByTheTerminal)
         caps.rep_multibyte = c.multibyte;
         ASSERT_FALSE(caps.RepeatLast(5).empty());
         ScreenRenderer with(caps, ColorDepth::Table256), without(WithoutRepeat(caps), ColorDepth::Table256);
-        MiniTerminal a(80, 25), b(80, 25);
+        VtReplay a(80, 25), b(80, 25);
         a.Feed(with.Update(ScreenCells(), false, 1, 1));
         b.Feed(without.Update(ScreenCells(), false, 1, 1));
         EXPECT_EQ(a.Repeats(), c.repeats) << c.what;
@@ -481,7 +353,7 @@ TEST(ScreenRenderer, RepeatingChangesNothingButTheBytes)
     std::mt19937 rng(99);
     const TermCaps caps = Caps("xterm-256color");
     ScreenRenderer with(caps, ColorDepth::Table256), without(WithoutRepeat(caps), ColorDepth::Table256);
-    MiniTerminal a(80, 25), b(80, 25);
+    VtReplay a(80, 25), b(80, 25);
     CellBuffer cells{};
     std::size_t bytes_with = 0, bytes_without = 0;
     for (int round = 0; round < 200; ++round) {

@@ -1,10 +1,13 @@
-// A small text-only terminal for replaying what a program wrote: it follows
-// the characters on an xterm-like screen and nothing else. Cursor addressing
-// and motion, erasing (ED, EL, ECH), line feeds with scrolling, automatic
-// margins with xterm's delayed wrap, UTF-8 text. Colours and attributes
-// (SGR), modes (cursor visibility, keypad, the alternate screen) and window
-// operations change no character and are passed over; sequences it does not
-// know are passed over too and listed in Unknown().
+// A small terminal for replaying what a program wrote, xterm-like: cursor
+// addressing and motion, erasing (ED, EL, ECH; erased cells take the current
+// background), line feeds with scrolling, automatic margins with xterm's
+// delayed wrap, UTF-8 text, the repeat of the last character (REP), colours
+// and attributes (SGR: bold, underline, reverse, 8 and 16 colours, the
+// 256-colour table, direct colour), and the VT100 line-drawing set (ESC ( 0
+// or SO: its letters are kept as "acs:" and the letter). Modes (cursor
+// visibility, keypad, the alternate screen) and window operations change no
+// cell and are passed over; sequences it does not know are passed over too
+// and listed in Unknown().
 #pragma once
 
 #include <algorithm>
@@ -14,8 +17,19 @@
 
 class VtReplay {
 public:
+    // A colour is an ANSI number (0-15), a 256-colour table entry (16-255)
+    // or 0x1RRGGBB for direct colour; -1 is the terminal's default.
+    struct Cell {
+        std::string glyph = " ";  // one UTF-8 character
+        int fg = -1;
+        int bg = -1;
+        bool bold = false;
+        bool reverse = false;
+        bool underline = false;
+    };
+
     explicit VtReplay(int columns = 80, int rows = 25)
-        : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows), " "), bottom_(rows - 1)
+        : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)), bottom_(rows - 1)
     {
     }
 
@@ -29,7 +43,10 @@ public:
         switch (state_) {
         case State::Ground: Ground(b); break;
         case State::Escape: Escape(b); break;
-        case State::Charset: state_ = State::Ground; break;  // ESC ( B and the like: the set's name
+        case State::Charset:  // the set's name after ESC ( and the like
+            if (designating_g0_) acs_ = b == '0';
+            state_ = State::Ground;
+            break;
         case State::Csi: Csi(b); break;
         case State::String:  // OSC, DCS, APC, PM: up to BEL or ESC backslash
             if (b == 0x07) state_ = State::Ground;
@@ -46,7 +63,7 @@ public:
     std::string Row(int row) const
     {
         std::string text;
-        for (int c = 0; c < columns_; ++c) text += cells_[Index(row - 1, c)];
+        for (int c = 0; c < columns_; ++c) text += cells_[Index(row - 1, c)].glyph;
         return text;
     }
     std::vector<std::string> Screen() const
@@ -55,6 +72,10 @@ public:
         for (int r = 1; r <= rows_; ++r) rows.push_back(Row(r));
         return rows;
     }
+    // A cell, 0-based.
+    const Cell& At(int row, int col) const { return cells_[Index(row, col)]; }
+    // How many REP sequences came.
+    int Repeats() const { return repeats_; }
     int CursorRow() const { return row_ + 1; }
     int CursorColumn() const { return col_ + 1; }
     const std::vector<std::string>& Unknown() const { return unknown_; }
@@ -100,7 +121,9 @@ private:
         case '\n': case 0x0B: case 0x0C: LineFeed(); break;
         case 0x08: if (col_ > 0) --col_; wrap_ = false; break;
         case '\t': col_ = std::min(columns_ - 1, (col_ / 8 + 1) * 8); break;
-        default: break;  // BEL, SO, SI and the rest move nothing here
+        case 0x0E: acs_ = true; break;   // SO: the line-drawing set, as far as
+        case 0x0F: acs_ = false; break;  // SI  the programs replayed use it
+        default: break;  // BEL and the rest move nothing here
         }
     }
 
@@ -110,7 +133,9 @@ private:
             col_ = 0;
             LineFeed();
         }
-        cells_[Index(row_, col_)] = glyph;
+        Cell& cell = cells_[Index(row_, col_)];
+        cell = pen_;
+        cell.glyph = acs_ && glyph.size() == 1 ? "acs:" + glyph : glyph;
         last_ = glyph;
         if (col_ + 1 < columns_) ++col_;
         else wrap_ = true;
@@ -146,7 +171,14 @@ private:
     void Erase(int row1, int col1, int row2, int col2)
     {
         for (int r = row1; r <= row2; ++r)
-            for (int c = r == row1 ? col1 : 0; c <= (r == row2 ? col2 : columns_ - 1); ++c) cells_[Index(r, c)] = " ";
+            for (int c = r == row1 ? col1 : 0; c <= (r == row2 ? col2 : columns_ - 1); ++c) cells_[Index(r, c)] = Blank();
+    }
+
+    Cell Blank() const
+    {
+        Cell blank;
+        blank.bg = pen_.bg;
+        return blank;
     }
 
     void Escape(unsigned char b)
@@ -155,7 +187,10 @@ private:
         switch (b) {
         case '[': state_ = State::Csi; params_.clear(); return;
         case ']': case 'P': case '_': case '^': state_ = State::String; return;
-        case '(': case ')': case '*': case '+': state_ = State::Charset; return;
+        case '(': case ')': case '*': case '+':
+            state_ = State::Charset;
+            designating_g0_ = b == '(';
+            return;
         case '7': saved_row_ = row_; saved_col_ = col_; return;
         case '8': MoveTo(saved_row_, saved_col_); return;
         case 'D': LineFeed(); return;
@@ -174,15 +209,53 @@ private:
         wrap_ = false;
     }
 
-    // The n-th parameter, or the default when it is missing or 0.
-    int Param(std::size_t n, int otherwise) const
+    std::vector<int> Params() const
     {
         std::vector<int> values{0};
         for (char c : params_) {
             if (c == ';' || c == ':') values.push_back(0);
             else if (c >= '0' && c <= '9' && values.back() < 100000) values.back() = values.back() * 10 + (c - '0');
         }
+        return values;
+    }
+
+    // The n-th parameter, or the default when it is missing or 0.
+    int Param(std::size_t n, int otherwise) const
+    {
+        const std::vector<int> values = Params();
         return n < values.size() && values[n] != 0 ? values[n] : otherwise;
+    }
+
+    void SelectGraphicRendition()
+    {
+        const std::vector<int> p = Params();
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            const int v = p[k];
+            if (v == 0) pen_ = Cell{};
+            else if (v == 1) pen_.bold = true;
+            else if (v == 4) pen_.underline = true;
+            else if (v == 7) pen_.reverse = true;
+            else if (v == 22) pen_.bold = false;
+            else if (v == 24) pen_.underline = false;
+            else if (v == 27) pen_.reverse = false;
+            else if (v >= 30 && v <= 37) pen_.fg = v - 30;
+            else if (v == 39) pen_.fg = -1;
+            else if (v >= 40 && v <= 47) pen_.bg = v - 40;
+            else if (v == 49) pen_.bg = -1;
+            else if (v >= 90 && v <= 97) pen_.fg = v - 90 + 8;
+            else if (v >= 100 && v <= 107) pen_.bg = v - 100 + 8;
+            else if ((v == 38 || v == 48) && k + 1 < p.size()) {
+                int colour = -1;
+                if (p[k + 1] == 5 && k + 2 < p.size()) {
+                    colour = p[k + 2];
+                    k += 2;
+                } else if (p[k + 1] == 2 && k + 4 < p.size()) {
+                    colour = 0x1000000 | p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
+                    k += 4;
+                }
+                (v == 38 ? pen_.fg : pen_.bg) = colour;
+            }
+        }
     }
 
     void Csi(unsigned char b)
@@ -228,6 +301,7 @@ private:
             break;
         case 'X': Erase(row_, col_, row_, std::min(columns_ - 1, col_ + Param(0, 1) - 1)); break;
         case 'b':  // REP: the last character again
+            ++repeats_;
             for (int i = Param(0, 1); i > 0 && !last_.empty(); --i) Print(last_);
             break;
         case 'r':
@@ -237,14 +311,15 @@ private:
             break;
         case 's': saved_row_ = row_; saved_col_ = col_; break;
         case 'u': MoveTo(saved_row_, saved_col_); break;
-        case 'm': case 'h': case 'l': case 't': case 'n': case 'c': break;  // no character changes
+        case 'm': SelectGraphicRendition(); break;
+        case 'h': case 'l': case 't': case 'n': case 'c': break;  // no cell changes
         default: unknown_.push_back("CSI " + params_ + static_cast<char>(b)); break;
         }
     }
 
     int columns_;
     int rows_;
-    std::vector<std::string> cells_;  // one UTF-8 character each
+    std::vector<Cell> cells_;
     int row_ = 0;
     int col_ = 0;
     bool wrap_ = false;  // the last column was written: the next character wraps
@@ -256,6 +331,10 @@ private:
     std::string params_;
     std::string utf8_;
     int utf8_left_ = 0;
-    std::string last_;
+    std::string last_;  // the last character printed, for REP
+    int repeats_ = 0;
+    Cell pen_;  // the colours and attributes of what is printed next
+    bool acs_ = false;
+    bool designating_g0_ = false;
     std::vector<std::string> unknown_;
 };
