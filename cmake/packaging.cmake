@@ -4,11 +4,13 @@
 include(GNUInstallDirs)
 
 install(TARGETS zazize RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The manual page gets the project's version (@PROJECT_VERSION@ in its
-# header) filled in at configure time; the page installed is the build
-# directory's doc/zazize.1.
-configure_file(${PROJECT_SOURCE_DIR}/doc/zazize.1 ${PROJECT_BINARY_DIR}/doc/zazize.1 @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/doc/zazize.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page carries the version in its header as written, so that
+# `man -l doc/zazize.1` in a checkout reads right; it must be the project's.
+file(STRINGS ${PROJECT_SOURCE_DIR}/doc/zazize.1 zazize_man_th REGEX "^\\.TH ")
+if(NOT zazize_man_th MATCHES "\"ZazIze ${PROJECT_VERSION}\"")
+  message(FATAL_ERROR "doc/zazize.1: the .TH line must name \"ZazIze ${PROJECT_VERSION}\", the project's version: ${zazize_man_th}")
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/doc/zazize.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Debian ships manual pages gzipped, with neither name nor time stamp in the
 # header so that the package builds the same each time. `cmake --install`

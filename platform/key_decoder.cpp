@@ -16,7 +16,7 @@ constexpr KeyPress Extended(std::uint8_t scan)
 constexpr KeyPress EnterKey{13, Scan::Enter};
 constexpr KeyPress EscKey{27, Scan::Esc};
 constexpr KeyPress BackspaceKey{8, Scan::Backspace};
-constexpr KeyPress TabKey{9, Scan::Tab};
+constexpr std::uint8_t CtrlV = 0x16;
 
 // The key of a cursor-block or function-key final letter, shared by the
 // CSI and SS3 forms; 0 when the letter names no key.
@@ -75,6 +75,9 @@ KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {}
 
 void KeyDecoder::Feed(std::string_view bytes, std::vector<KeyPress>& out)
 {
+    // A CR and an LF are one Enter only when they come in one read: an LF
+    // typed later (Ctrl+J) is a key of its own.
+    lastWasCr_ = false;
     for (const char c : bytes) Step(static_cast<std::uint8_t>(c), out);
 }
 
@@ -83,31 +86,48 @@ bool KeyDecoder::Pending() const
     return state_ != State::Ground;
 }
 
-bool KeyDecoder::EscHeld() const
+bool KeyDecoder::EscapeHeld() const
 {
-    return state_ == State::Esc;
+    return state_ == State::Esc || state_ == State::Csi || state_ == State::Ss3 || state_ == State::CsiBracket;
 }
 
 void KeyDecoder::Timeout(std::vector<KeyPress>& out)
 {
-    if (state_ == State::Esc) {
+    switch (state_) {
+    case State::Esc:
         out.push_back(EscKey);
         state_ = State::Ground;
+        break;
+    case State::Csi: Typed('[', out); break;
+    case State::Ss3: Typed('O', out); break;
+    case State::CsiBracket:
+        paramLen_ = 0;
+        overlong_ = false;
+        Typed('[', out);
+        out.push_back({'[', 0});
+        break;
+    case State::Ground:
+    case State::Utf8: break;
     }
     lastWasCr_ = false;
 }
 
+void KeyDecoder::Typed(std::uint8_t introducer, std::vector<KeyPress>& out)
+{
+    // Terminals send their sequences whole, so one that stops short (a byte
+    // cannot continue it, or nothing more comes) was typed: Esc, the
+    // introducer and the parameter characters are keys of their own. One too
+    // long to have been typed is dropped.
+    state_ = State::Ground;
+    if (overlong_) return;
+    out.push_back(EscKey);
+    out.push_back({introducer, 0});
+    for (std::size_t i = 0; i < paramLen_; ++i) out.push_back({static_cast<std::uint8_t>(params_[i]), 0});
+}
+
 void KeyDecoder::BreakOff(std::uint8_t introducer, std::uint8_t b, std::vector<KeyPress>& out)
 {
-    // Terminals send their sequences whole, so one that a byte cannot continue
-    // was typed: Esc, the introducer and the parameter characters are keys of
-    // their own. One too long to have been typed is dropped.
-    state_ = State::Ground;
-    if (!overlong_) {
-        out.push_back(EscKey);
-        out.push_back({introducer, 0});
-        for (std::size_t i = 0; i < paramLen_; ++i) out.push_back({static_cast<std::uint8_t>(params_[i]), 0});
-    }
+    Typed(introducer, out);
     Ground(b, false, out);
 }
 
@@ -157,10 +177,14 @@ void KeyDecoder::Step(std::uint8_t b, std::vector<KeyPress>& out)
 
     case State::CsiBracket:
         state_ = State::Ground;
-        if (b >= 'A' && b <= 'E')
+        if (b >= 'A' && b <= 'E') {
             out.push_back(Extended(static_cast<std::uint8_t>(Scan::F1 + (b - 'A'))));
-        else if (b < 0x20 || b > 0x7E)
+        } else {  // not a console function key: typed
+            out.push_back(EscKey);
+            out.push_back({'[', 0});
+            out.push_back({'[', 0});
             Ground(b, false, out);
+        }
         return;
 
     case State::Ss3:
@@ -209,7 +233,8 @@ void KeyDecoder::Ground(std::uint8_t b, bool afterCr, std::vector<KeyPress>& out
         return;
     case 0x08:
     case 0x7F: out.push_back(BackspaceKey); return;
-    case 0x09: out.push_back(TabKey); return;
+    case 0x09: out.push_back(Extended(Scan::Down)); return;  // Tab: to the next field or line
+    case CtrlV: out.push_back(Extended(Scan::Ins)); return;  // for keyboards without Insert
     default: break;
     }
     if (b < 0x80) {
@@ -267,8 +292,8 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyPress>& out)
     case '@':
         scan = TildeScan(n);
         break;
-    case 'Z':  // back tab: Shift+Tab gives the Tab scan code without a character
-        if (n <= 1) scan = Scan::Tab;
+    case 'Z':  // back tab (Shift+Tab): to the field or line before
+        if (n <= 1) scan = Scan::Up;
         break;
     default:  // "ESC [ A" and "ESC [ 1 ; m A": a letter key, maybe with modifiers
         if (n == 1 || !digits) scan = LetterScan(final);

@@ -20,20 +20,25 @@ public:
     // unfinished sequence (a lone ESC, "ESC [", part of a UTF-8 character) is
     // kept for the next call, so a sequence may be split anywhere. There are
     // no Alt keys: ESC followed by a byte that starts no sequence is the Esc
-    // key and then that byte's key.
+    // key and then that byte's key. A CR and an LF make one Enter only within
+    // one call.
+    //
+    // Keys of today's keyboards are given as the PC keys they stand for: Tab
+    // is Down, Shift+Tab Up, and Ctrl+V Insert (for keyboards without one).
     void Feed(std::string_view bytes, std::vector<KeyPress>& out);
 
     // Bytes of an unfinished sequence are held.
     bool Pending() const;
 
-    // The last byte was a lone ESC: the next byte decides whether it starts a
-    // sequence, or the escape delay passing makes it the Esc key.
-    bool EscHeld() const;
+    // A lone ESC or an unfinished escape sequence ("ESC [", "ESC O 5") is
+    // held: the next byte decides what it is, or the escape delay passing
+    // makes it the keys typed.
+    bool EscapeHeld() const;
 
     // No further byte came within the escape delay: a held lone ESC becomes
-    // the Esc key. Any other unfinished sequence stays held, since the rest
-    // of it may come in a later read. Harmless when nothing is held; it also
-    // ends the pairing of a CR with a following LF.
+    // the Esc key, an unfinished sequence the keys typed (Esc, then "[" and
+    // the rest; Alt+[ on many terminals). Part of a UTF-8 character stays
+    // held. Harmless when nothing is held.
     void Timeout(std::vector<KeyPress>& out);
 
 private:
@@ -42,6 +47,7 @@ private:
     void Step(std::uint8_t b, std::vector<KeyPress>& out);
     void Ground(std::uint8_t b, bool afterCr, std::vector<KeyPress>& out);
     void StartUtf8(std::uint8_t b);
+    void Typed(std::uint8_t introducer, std::vector<KeyPress>& out);
     void BreakOff(std::uint8_t introducer, std::uint8_t b, std::vector<KeyPress>& out);
     void FinishCsi(std::uint8_t final, std::vector<KeyPress>& out);
     void FinishSs3(std::uint8_t final, std::vector<KeyPress>& out);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::string_view SizeNotice = "ZazIze needs a terminal of at least 80x25. Please enlarge this one.";
 
 std::uint16_t CellValue(const CellBuffer& cells, int index)
 {
@@ -80,7 +79,9 @@ std::string ScreenRenderer::Begin()
     notice_shown_ = false;
     cursor_state_ = 0;
     pen_ = Pen{};
-    return caps_.smcup + caps_.smkx + caps_.civis;
+    // enacs designates the line-drawing set as the alternate one that smacs
+    // shifts to: xterm, VT100s and PuTTY start with ASCII there.
+    return caps_.smcup + caps_.enacs + caps_.smkx + caps_.civis;
 }
 
 std::string ScreenRenderer::End() const
@@ -242,8 +243,23 @@ std::string ScreenRenderer::Update(const CellBuffer& cells, bool cursor_visible,
     if (TooSmall()) {
         if (!notice_shown_) {
             ClearAll(out);
-            const std::size_t width = static_cast<std::size_t>(std::max(cols_ - 1, 0));
-            out += SizeNotice.substr(0, std::min(width, SizeNotice.size()));
+            const std::string notice = "ZazIze needs a terminal of at least 80x24; this one is " +
+                                       std::to_string(cols_) + "x" + std::to_string(rows_) +
+                                       ". Please enlarge it, or press Ctrl+C to leave without saving.";
+            // Word-wrapped to the width, short of the last column.
+            const std::size_t width = static_cast<std::size_t>(std::max(cols_ - 1, 1));
+            std::size_t at = 0;
+            for (int row = 0; row < rows_ && at < notice.size(); ++row) {
+                std::size_t len = std::min(width, notice.size() - at);
+                if (at + len < notice.size()) {
+                    const std::size_t space = notice.rfind(' ', at + len);
+                    if (space != std::string::npos && space > at) len = space - at;
+                }
+                out += caps_.MoveTo(row, 0);
+                out += notice.substr(at, len);
+                at += len;
+                while (at < notice.size() && notice[at] == ' ') ++at;
+            }
             cur_row_ = cur_col_ = -1;
             if (cursor_state_ != 0) {
                 out += caps_.civis;
@@ -262,7 +278,8 @@ std::string ScreenRenderer::Update(const CellBuffer& cells, bool cursor_visible,
     const bool can_erase = caps_.bce && depth_ != ColorDepth::Mono && !caps_.ech_format.empty();
     const std::size_t move_cost = caps_.MoveTo(origin_y_ + 12, origin_x_ + 40).size();
 
-    for (int row = 0; row < ScreenRows; ++row) {
+    const int shown_rows = ShownRows();
+    for (int row = 0; row < shown_rows; ++row) {
         const int base = row * ScreenColumns;
         int col = 0;
         while (col < ScreenColumns) {
@@ -354,7 +371,7 @@ std::string ScreenRenderer::Update(const CellBuffer& cells, bool cursor_visible,
         }
     }
 
-    if (cursor_visible) {
+    if (cursor_visible && cursor_row <= shown_rows) {
         MoveCursor(out, origin_y_ + cursor_row - 1, origin_x_ + cursor_column - 1);
         if (cursor_state_ != 1) {
             out += caps_.cnorm;

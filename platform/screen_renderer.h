@@ -27,11 +27,21 @@ public:
 
     // The terminal's size; forgets what it shows.
     void Resize(int columns, int rows);
-    bool TooSmall() const { return cols_ < ScreenColumns || rows_ < ScreenRows; }
+    // Row 25 carries nothing but the shaded background on any screen, so a
+    // terminal of 24 rows shows rows 1 to 24 and leaves it out.
+    static constexpr int MinRows = ScreenRows - 1;
+    bool TooSmall() const { return cols_ < ScreenColumns || rows_ < MinRows; }
+    // The rows of the screen the terminal shows: 25, or 24 on a terminal of 24.
+    int ShownRows() const { return rows_ >= ScreenRows ? ScreenRows : MinRows; }
+    // Where row 1, column 1 of the screen stands on the terminal (0-based).
+    int OriginColumn() const { return origin_x_; }
+    int OriginRow() const { return origin_y_; }
     bool Monochrome() const { return depth_ == ColorDepth::Mono; }
 
-    // Bytes that take the terminal over (alternate screen, keypad, cursor off)
-    // and give it back.
+    // Bytes that take the terminal over (alternate screen, keypad, the
+    // line-drawing set, cursor off) and give it back. Begin is sent again
+    // whenever the terminal may have been used by another program (after a
+    // stop).
     std::string Begin();
     std::string End() const;
 

@@ -70,6 +70,7 @@ bool LoadTermCaps(const std::string& term, bool utf8, TermCaps& caps, int fd)
     caps.utf8 = utf8;
     caps.colors = tigetnum("colors");
     if (caps.colors < 0) caps.colors = 0;
+    caps.direct = caps.colors >= 0x1000000 || Flag("RGB");
     caps.bce = Flag("bce");
     caps.am = Flag("am");
     caps.xenl = Flag("xenl");
@@ -86,6 +87,7 @@ bool LoadTermCaps(const std::string& term, bool utf8, TermCaps& caps, int fd)
     caps.smul = Str("smul");
     caps.smacs = Str("smacs");
     caps.rmacs = Str("rmacs");
+    caps.enacs = Str("enacs");
     const std::string acsc = Str("acsc");
     for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
         const auto from = static_cast<unsigned char>(acsc[i]);

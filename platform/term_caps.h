@@ -8,6 +8,9 @@
 struct TermCaps {
     std::string name;
     int colors = 0;           // 0 when the terminal has no colours
+    // The entry takes colours as 24-bit RGB values (the RGB flag, or 2^24
+    // colours): its setaf/setab above 7 are RGB values, not palette slots.
+    bool direct = false;
     bool utf8 = true;         // the locale's character set is UTF-8
     bool bce = false;
     bool am = true;
@@ -20,6 +23,7 @@ struct TermCaps {
     std::string sgr0;          // sgr0
     std::string bold, rev, smul;
     std::string smacs, rmacs;
+    std::string enacs;               // makes the alternate set the line-drawing one
     std::array<char, 128> acs_map{};      // VT100 letter -> terminal's byte, 0 when missing
     std::string cup_format;               // cursor_address, kept as its terminfo form
     std::string ech_format;               // erase_chars

@@ -61,9 +61,13 @@ ColorDepth DecideColorDepth(const TermCaps& caps, const ColorEnv& env)
     if (choice == ColorChoice::Mono || caps.colors < 8) return ColorDepth::Mono;
     const bool modern = ModernTerminalFamily(caps.name);
     if (choice == ColorChoice::Pc) {
-        if (SameWord(env.colorterm, "truecolor") || SameWord(env.colorterm, "24bit")) return ColorDepth::Direct;
+        if (caps.direct || SameWord(env.colorterm, "truecolor") || SameWord(env.colorterm, "24bit"))
+            return ColorDepth::Direct;
         if (caps.colors >= 256 || (modern && caps.colors != 88)) return ColorDepth::Table256;
     }
+    // A direct-colour entry's setaf 8-15 are RGB values (8 is nearly black):
+    // its palette slots are reached through SGR 30-37 and 90-97 instead.
+    if (caps.direct) return ColorDepth::EightBright;
     if (caps.colors >= 16) return ColorDepth::Sixteen;
     return modern ? ColorDepth::EightBright : ColorDepth::Eight;
 }

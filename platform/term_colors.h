@@ -7,7 +7,8 @@
 //  - A terminal whose terminfo entry has no colours (or no way to set them)
 //    is always shown in monochrome.
 //  - pc: the VGA palette's exact colours. Direct colour (SGR 38;2 / 48;2)
-//    where COLORTERM says truecolor or 24bit; else the nearest entries of the
+//    where COLORTERM says truecolor or 24bit, or the terminfo entry takes RGB
+//    values (its RGB flag, or 2^24 colours: xterm-direct and the like); else the nearest entries of the
 //    256-colour table where the terminal has one: terminfo says 256 or more
 //    colours, or the type is of a family known to have the table whatever
 //    TERM says (xterm, screen, tmux, rxvt, PuTTY, VTE/GNOME, Konsole, and
@@ -16,7 +17,8 @@
 //  - terminal: the terminal's own sixteen colours (its theme): setaf 0-15
 //    where terminfo has 16; with 8, bright foregrounds as SGR 90-97 for the
 //    families above, and as bold elsewhere (the Linux console shows bold as
-//    bright, and its palette is the VGA one anyway).
+//    bright, and its palette is the VGA one anyway). A direct-colour entry
+//    gets SGR 30-37, 90-97 and 40-47, which name palette slots there too.
 #pragma once
 
 #include <array>

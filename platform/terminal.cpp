@@ -134,7 +134,10 @@ TerminalHost::TerminalHost()
     TermCaps caps;
     if (!LoadTermCaps("", utf8, caps, STDOUT_FILENO)) {
         const char* term = getenv("TERM");
-        problem_ = std::string("unknown terminal type '") + (term ? term : "") + "'";
+        if (term == nullptr || *term == '\0')
+            problem_ = "TERM is not set: set it to this terminal's type (xterm-256color, say)";
+        else
+            problem_ = std::string("unknown terminal type '") + term + "'";
         return;
     }
     if (caps.cup_format.empty()) {
@@ -288,7 +291,7 @@ void TerminalHost::ReadInput(int timeout_ms, bool may_time_out)
     }
     decoded_.clear();
     if (n == 0) {
-        if (may_time_out && decoder_->EscHeld()) decoder_->Timeout(decoded_);
+        if (may_time_out && decoder_->EscapeHeld()) decoder_->Timeout(decoded_);
     } else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         char buf[4096];
         const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
@@ -310,9 +313,9 @@ void TerminalHost::WaitForKeys()
 {
     for (;;) {
         Present();
-        // Only a lone Esc waits for the escape delay; the rest of any other
-        // unfinished sequence is waited for as long as it takes.
-        ReadInput(decoder_->EscHeld() ? EscapeDelayMs : -1, true);
+        // A held Esc or escape sequence waits for the escape delay; part of
+        // a UTF-8 character is waited for as long as it takes.
+        ReadInput(decoder_->EscapeHeld() ? EscapeDelayMs : -1, true);
         if (resized || resumed) continue;
         if (QueuedKeys() > 0) return;
     }

@@ -243,6 +243,10 @@ String255 EditLineText(const String255& value, int width, int max_length, int co
             continue;
         }
 
+        // Other control characters have no meaning here and are not typed:
+        // a value never holds a Tab or a Ctrl+letter.
+        if (k < 0x20) continue;
+
         // Any other byte is typed into the text.
         if (f.untouched) {
             f.text.Clear();

@@ -61,9 +61,15 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
             continue;
         }
         if (options && arg.size() > 1 && arg[0] == '-') {
-            if (arg == "--help" || arg == "-h") return CommandLine{CommandLine::Action::Help, {}, {}};
-            if (arg == "--version" || arg == "-V") return CommandLine{CommandLine::Action::Version, {}, {}};
-            return Wrong("unknown option '" + Printable(arg) + "'");
+            if (arg == "--help") return CommandLine{CommandLine::Action::Help, {}, {}};
+            if (arg == "--version") return CommandLine{CommandLine::Action::Version, {}, {}};
+            if (arg[1] == '-') return Wrong("unknown option '" + Printable(arg) + "'");
+            // Short options may be grouped, as with the GNU tools: "-hV" is
+            // -h -V, and the first of them decides.
+            for (const char letter : arg.substr(1))
+                if (letter != 'h' && letter != 'V')
+                    return Wrong("unknown option '-" + Printable(std::string_view(&letter, 1)) + "'");
+            return CommandLine{arg[1] == 'h' ? CommandLine::Action::Help : CommandLine::Action::Version, {}, {}};
         }
         if (c.directory) return Wrong("one DIRECTORY only: '" + Printable(arg) + "' is a second argument");
         c.directory = std::string(arg);

@@ -1,10 +1,14 @@
 // A small terminal for replaying what a program wrote, xterm-like: cursor
 // addressing and motion, erasing (ED, EL, ECH; erased cells take the current
 // background), line feeds with scrolling, automatic margins with xterm's
-// delayed wrap, UTF-8 text, the repeat of the last character (REP), colours
-// and attributes (SGR: bold, underline, reverse, 8 and 16 colours, the
-// 256-colour table, direct colour), and the VT100 line-drawing set (ESC ( 0
-// or SO: its letters are kept as "acs:" and the letter). Modes (cursor
+// delayed wrap, UTF-8 text (or, as xterm in the C locale, bytes: each byte
+// from 0x80 up a character of ISO 8859-1), the repeat of the last character
+// (REP), colours and attributes (SGR: bold, underline, reverse, 8 and 16
+// colours, the 256-colour table, direct colour), and the character sets as
+// xterm keeps them: G0 and G1 both ASCII at the start, designated with
+// ESC ( and ESC ) ("0" the VT100 line-drawing set, anything else ASCII),
+// SO shifting to G1 and SI back to G0. Letters shown from the line-drawing
+// set are kept as "acs:" and the letter. Modes (cursor
 // visibility, keypad, the alternate screen) and window operations change no
 // cell and are passed over; sequences it does not know are passed over too
 // and listed in Unknown().
@@ -28,8 +32,9 @@ public:
         bool underline = false;
     };
 
-    explicit VtReplay(int columns = 80, int rows = 25)
-        : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)), bottom_(rows - 1)
+    explicit VtReplay(int columns = 80, int rows = 25, bool utf8 = true)
+        : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)), bottom_(rows - 1),
+          utf8_mode_(utf8)
     {
     }
 
@@ -44,7 +49,8 @@ public:
         case State::Ground: Ground(b); break;
         case State::Escape: Escape(b); break;
         case State::Charset:  // the set's name after ESC ( and the like
-            if (designating_g0_) acs_ = b == '0';
+            if (designating_ == 0) g0_line_drawing_ = b == '0';
+            if (designating_ == 1) g1_line_drawing_ = b == '0';
             state_ = State::Ground;
             break;
         case State::Csi: Csi(b); break;
@@ -106,6 +112,9 @@ private:
         }
         if (b < 0x80) {
             Print(std::string(1, static_cast<char>(b)));
+        } else if (!utf8_mode_) {
+            if (b < 0xA0) return;  // C1 controls
+            Print(std::string{static_cast<char>(0xC0 | (b >> 6)), static_cast<char>(0x80 | (b & 0x3F))});
         } else if ((b & 0xE0) == 0xC0 || (b & 0xF0) == 0xE0 || (b & 0xF8) == 0xF0) {
             utf8_ = std::string(1, static_cast<char>(b));
             utf8_left_ = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
@@ -121,8 +130,8 @@ private:
         case '\n': case 0x0B: case 0x0C: LineFeed(); break;
         case 0x08: if (col_ > 0) --col_; wrap_ = false; break;
         case '\t': col_ = std::min(columns_ - 1, (col_ / 8 + 1) * 8); break;
-        case 0x0E: acs_ = true; break;   // SO: the line-drawing set, as far as
-        case 0x0F: acs_ = false; break;  // SI  the programs replayed use it
+        case 0x0E: shifted_ = true; break;   // SO: G1
+        case 0x0F: shifted_ = false; break;  // SI: G0
         default: break;  // BEL and the rest move nothing here
         }
     }
@@ -135,7 +144,8 @@ private:
         }
         Cell& cell = cells_[Index(row_, col_)];
         cell = pen_;
-        cell.glyph = acs_ && glyph.size() == 1 ? "acs:" + glyph : glyph;
+        const bool line_drawing = shifted_ ? g1_line_drawing_ : g0_line_drawing_;
+        cell.glyph = line_drawing && glyph.size() == 1 && glyph[0] >= 0x5F ? "acs:" + glyph : glyph;
         last_ = glyph;
         if (col_ + 1 < columns_) ++col_;
         else wrap_ = true;
@@ -189,14 +199,14 @@ private:
         case ']': case 'P': case '_': case '^': state_ = State::String; return;
         case '(': case ')': case '*': case '+':
             state_ = State::Charset;
-            designating_g0_ = b == '(';
+            designating_ = b - '(';
             return;
         case '7': saved_row_ = row_; saved_col_ = col_; return;
         case '8': MoveTo(saved_row_, saved_col_); return;
         case 'D': LineFeed(); return;
         case 'E': col_ = 0; LineFeed(); return;
         case 'M': ReverseIndex(); return;
-        case 'c': *this = VtReplay(columns_, rows_); return;
+        case 'c': *this = VtReplay(columns_, rows_, utf8_mode_); return;
         case '=': case '>': case '\\': return;  // keypad modes; a string's end
         default: unknown_.push_back(std::string("ESC ") + static_cast<char>(b)); return;
         }
@@ -334,7 +344,10 @@ private:
     std::string last_;  // the last character printed, for REP
     int repeats_ = 0;
     Cell pen_;  // the colours and attributes of what is printed next
-    bool acs_ = false;
-    bool designating_g0_ = false;
+    bool utf8_mode_ = true;
+    bool shifted_ = false;  // SO: G1 is in use
+    bool g0_line_drawing_ = false;
+    bool g1_line_drawing_ = false;
+    int designating_ = 0;  // 0-3: which of G0-G3 the set named next is for
     std::vector<std::string> unknown_;
 };

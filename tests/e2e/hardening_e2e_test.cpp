@@ -46,14 +46,14 @@ TEST(Hardening, LongPasteControlCodesAndBadUtf8StayInsideTheField)
     ASSERT_TRUE(t.WaitFor("Main Menu"));
     t.Keys("Enter");
     ASSERT_TRUE(t.WaitFor("Global Options"));
-    // é, then 300 x with a tab, invalid UTF-8 and a character without a
-    // code page byte in the middle, all in one paste.
-    t.Raw("\xc3\xa9" + std::string(100, 'x') + "\t\xff\xfe\xe2\x82\xac" + std::string(200, 'x'));
+    // é, then 300 x with control characters, invalid UTF-8 and a character
+    // without a code page byte in the middle, all in one paste.
+    t.Raw("\xc3\xa9" + std::string(100, 'x') + "\x01\x0b\xff\xfe\xe2\x82\xac" + std::string(200, 'x'));
     ASSERT_TRUE(t.WaitUntil([&] { return t.Line(5).find("xxxxxxxxxxxxxx]") != std::string::npos; }));
     EXPECT_EQ(t.Line(5).find("]"), t.Line(5).rfind("]")) << "nothing was drawn past the field";
     LeaveGlobalOptions(t);
     const std::string saved = SaveAndRead(t, dir);
-    EXPECT_EQ(Line(saved, "tempdir"), "\x82" + std::string(100, 'x') + "\t" + std::string(153, 'x'));
+    EXPECT_EQ(Line(saved, "tempdir"), "\x82" + std::string(254, 'x'));
 }
 
 TEST(Hardening, KeysTypedWhileAFormOpensAndAResizeWhileTyping)

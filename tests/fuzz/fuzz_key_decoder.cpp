@@ -3,11 +3,14 @@
 // key of the PC keyboard, and that how the bytes are cut into reads changes
 // nothing: all in one read, one byte a read, every cut into two reads (short
 // inputs), and reads cut by a pattern from the data, also with the escape
-// delay passing between them wherever no lone Esc is held.
+// delay passing between them wherever no Esc or escape sequence is held. A CR
+// and the LF after it are never cut apart: they are one Enter only within
+// one read.
 //
 // Data: byte 0 picks the character set (bit 0 set: ISO-8859-1, else UTF-8),
 // bytes 1 to 4 give the lengths of the reads in turn (1 to 16 bytes each),
 // the rest is the input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -27,28 +30,36 @@ bool ValidKey(const KeyPress& k)
     if (k.scan == 0) return k.ch != 0;
     if (k.ch != 0) {
         return (k.ch == 13 && k.scan == Scan::Enter) || (k.ch == 27 && k.scan == Scan::Esc) ||
-               (k.ch == 8 && k.scan == Scan::Backspace) || (k.ch == 9 && k.scan == Scan::Tab);
+               (k.ch == 8 && k.scan == Scan::Backspace);
     }
     const std::uint8_t s = k.scan;
     return (s >= Scan::F1 && s <= Scan::F10) || s == Scan::F11 || s == Scan::F12 || s == Scan::Home ||
            s == Scan::Up || s == Scan::PgUp || s == Scan::Left || s == Scan::Right || s == Scan::End ||
-           s == Scan::Down || s == Scan::PgDn || s == Scan::Ins || s == Scan::Del || s == Scan::Tab;
+           s == Scan::Down || s == Scan::PgDn || s == Scan::Ins || s == Scan::Del;
 }
 
 struct Result {
     Keys keys;
     bool pending;
-    bool escHeld;
+    bool escapeHeld;
 };
 
 Result Finish(const KeyDecoder& d, Keys keys)
 {
-    return {std::move(keys), d.Pending(), d.EscHeld()};
+    return {std::move(keys), d.Pending(), d.EscapeHeld()};
 }
 
 void Same(const Result& a, const Result& b)
 {
-    if (a.keys != b.keys || a.pending != b.pending || a.escHeld != b.escHeld) __builtin_trap();
+    if (a.keys != b.keys || a.pending != b.pending || a.escapeHeld != b.escapeHeld) __builtin_trap();
+}
+
+// Where a read may end: anywhere but between a CR and the LF after it.
+std::size_t CutLength(std::string_view input, std::size_t pos, std::size_t n)
+{
+    n = std::min(n, input.size() - pos);
+    if (pos + n < input.size() && input[pos + n - 1] == '\r' && input[pos + n] == '\n') ++n;
+    return n;
 }
 
 }  // namespace
@@ -72,12 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {  // one byte a read
         KeyDecoder d(utf8);
         Keys out;
-        for (std::size_t i = 0; i < input.size(); ++i) d.Feed(input.substr(i, 1), out);
+        for (std::size_t i = 0; i < input.size();) {
+            const std::size_t n = CutLength(input, i, 1);
+            d.Feed(input.substr(i, n), out);
+            i += n;
+        }
         Same(one, Finish(d, out));
     }
 
     if (input.size() <= AllCutsUpTo) {  // every cut into two reads
         for (std::size_t cut = 1; cut < input.size(); ++cut) {
+            if (input[cut - 1] == '\r' && input[cut] == '\n') continue;
             KeyDecoder d(utf8);
             Keys out;
             d.Feed(input.substr(0, cut), out);
@@ -87,8 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Reads cut by the pattern; the second decoder also sees the escape delay
-    // pass after each read that leaves no lone Esc held (nor ends in a CR, as
-    // the delay parts a CR from the LF after it).
+    // pass after each read that leaves no Esc or escape sequence held.
     {
         KeyDecoder d(utf8);
         KeyDecoder waited(utf8);
@@ -96,21 +111,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Keys outWaited;
         std::size_t turn = 0;
         for (std::size_t pos = 0; pos < input.size();) {
-            const std::string_view piece = input.substr(pos, pattern[turn++ % 4]);
+            const std::string_view piece = input.substr(pos, CutLength(input, pos, pattern[turn++ % 4]));
             pos += piece.size();
             d.Feed(piece, out);
             waited.Feed(piece, outWaited);
-            if (!waited.EscHeld() && piece.back() != '\r') waited.Timeout(outWaited);
+            if (!waited.EscapeHeld()) waited.Timeout(outWaited);
         }
         Same(one, Finish(d, out));
         if (outWaited != one.keys) __builtin_trap();
     }
 
-    // The escape delay at the end: a held lone Esc becomes the Esc key.
+    // The escape delay at the end: what is held becomes the keys typed (at
+    // least an Esc, unless too long to have been typed), and nothing else is
+    // held afterwards.
     Keys tail;
     whole.Timeout(tail);
-    if (one.escHeld) {
-        if (tail.size() != 1 || tail[0].scan != Scan::Esc || whole.Pending()) __builtin_trap();
+    if (one.escapeHeld) {
+        if (whole.Pending()) __builtin_trap();
+        if (!tail.empty() && tail[0].scan != Scan::Esc) __builtin_trap();
+        for (const KeyPress& k : tail)
+            if (!ValidKey(k)) __builtin_trap();
     } else {
         if (!tail.empty() || whole.Pending() != one.pending) __builtin_trap();
     }

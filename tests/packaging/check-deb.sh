@@ -91,8 +91,8 @@ $files"
 
 # The unpacked files.
 dpkg-deb -x "$deb" "$scratch/root"
-# The page as the build filled in the version: the package's own.
-sed "s/@PROJECT_VERSION@/$version/g" "$source/doc/zazize.1" >"$scratch/zazize.1"
+# The page as written in the source, which names the package's version.
+cp "$source/doc/zazize.1" "$scratch/zazize.1"
 gzip -dc "$scratch/root/usr/share/man/man1/zazize.1.gz" | cmp -s - "$scratch/zazize.1" ||
     fail "zazize.1.gz does not unpack to doc/zazize.1 with version $version"
 [ -x "$scratch/root/usr/bin/zazize" ] && check_runs "$scratch/root/usr/bin/zazize"

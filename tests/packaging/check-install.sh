@@ -19,10 +19,10 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/zazize-install.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 trap 'exit 1' HUP INT TERM
 
-# The one version, project() in CMakeLists.txt, and the manual page with it
-# filled in, as the build wrote it.
+# The one version, project() in CMakeLists.txt, and the manual page, which
+# names it in its header.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-built_page=$build/doc/zazize.1
+source_page=$source/doc/zazize.1
 
 failures=0
 fail() {
@@ -51,8 +51,8 @@ check_runs() {
 }
 
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
-grep -q "^\.TH ZAZIZE 1 .* \"ZazIze $version\"" "$built_page" ||
-    fail "the manual page's header does not carry version $version: $(grep '^\.TH' "$built_page")"
+grep -q "^\.TH ZAZIZE 1 .* \"ZazIze $version\"" "$source_page" ||
+    fail "the manual page's header does not carry version $version: $(grep '^\.TH' "$source_page")"
 
 # 1. cmake --install --prefix /usr with DESTDIR: plain manual page.
 plain=$scratch/plain
@@ -76,7 +76,7 @@ if [ -f "$bin" ]; then
 fi
 page=$plain/usr/share/man/man1/zazize.1
 if [ -f "$page" ]; then
-    cmp -s "$page" "$built_page" || fail "the installed manual page differs from $built_page"
+    cmp -s "$page" "$source_page" || fail "the installed manual page differs from $source_page"
     [ ! -x "$page" ] || fail "the manual page is executable"
     # Rendering is checked where man-db is at hand; building needs none of it.
     if command -v man >/dev/null 2>&1 && command -v groff >/dev/null 2>&1; then
@@ -105,7 +105,7 @@ got:
 $actual"
 gz=$packed/usr/share/man/man1/zazize.1.gz
 if [ -f "$gz" ]; then
-    gzip -dc "$gz" | cmp -s - "$built_page" || fail "zazize.1.gz does not unpack to $built_page"
+    gzip -dc "$gz" | cmp -s - "$source_page" || fail "zazize.1.gz does not unpack to $source_page"
     # Header: ID1 ID2 CM FLG, then MTIME. -n leaves FLG without FNAME and MTIME 0.
     header=$(od -An -tx1 -N8 "$gz" | tr -d ' \n')
     case $header in

@@ -41,7 +41,10 @@ TEST(CommandLine, OptionsAndTheDirectoryLeftToRight)
         {{"--bogus", "--help"}, Action::Wrong, nullptr, "unknown option '--bogus'"},
         {{"-x"}, Action::Wrong, nullptr, "unknown option '-x'"},
         {{"--help=yes"}, Action::Wrong, nullptr, "unknown option '--help=yes'"},
-        {{"-hV"}, Action::Wrong, nullptr, "unknown option '-hV'"},
+        {{"-hV"}, Action::Help, nullptr, ""},  // grouped short options: the first decides
+        {{"-Vh"}, Action::Version, nullptr, ""},
+        {{"-hx"}, Action::Wrong, nullptr, "unknown option '-x'"},
+        {{"-h\x1b"}, Action::Wrong, nullptr, "unknown option '-?'"},
         {{"a", "b"}, Action::Wrong, nullptr, "one DIRECTORY only: 'b' is a second argument"},
         {{"a", "-q"}, Action::Wrong, nullptr, "unknown option '-q'"},
         {{"--\x1b[2J"}, Action::Wrong, nullptr, "unknown option '--?[2J'"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -23,7 +24,9 @@ constexpr KeyPress Ext(std::uint8_t scan) { return {0, scan}; }
 constexpr KeyPress Enter{13, Scan::Enter};
 constexpr KeyPress Esc{27, Scan::Esc};
 constexpr KeyPress Backspace{8, Scan::Backspace};
-constexpr KeyPress Tab{9, Scan::Tab};
+constexpr KeyPress Down = Ext(Scan::Down);
+constexpr KeyPress Up = Ext(Scan::Up);
+constexpr KeyPress Ins = Ext(Scan::Ins);
 
 Keys Decode(std::string_view bytes, bool utf8 = true)
 {
@@ -55,7 +58,10 @@ const std::vector<Case>& Utf8Cases()
         {"a\r\nb", {Ch('a'), Enter, Ch('b')}},
         {"\x7f", {Backspace}},
         {"\b", {Backspace}},
-        {"\t", {Tab}},
+        // Tab and Shift+Tab move as Down and Up; Ctrl+V is Insert
+        {"\t", {Down}},
+        {"\x16", {Ins}},
+        {"a\tb\x16", {Ch('a'), Down, Ch('b'), Ins}},
         {"\x19", {Ch(25)}},
         {"\x01\x1f", {Ch(1), Ch(31)}},
         {std::string("\0x\0", 3), {Ch('x')}},
@@ -119,7 +125,7 @@ const std::vector<Case>& Utf8Cases()
         {"\x1bO5B", {Ext(Scan::Down)}},
         {"\x1bO2Q", {Ext(Scan::F2)}},
         {"\x1b[2$", {Ext(Scan::Ins)}},  // rxvt Shift+Ins
-        {"\x1b[Z", {Ext(Scan::Tab)}},   // back tab
+        {"\x1b[Z", {Up}},   // back tab
         // keypad in application mode
         {"\x1bOM", {Enter}},
         {"\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo", {Ch('*'), Ch('+'), Ch(','), Ch('-'), Ch('.'), Ch('/')}},
@@ -131,9 +137,12 @@ const std::vector<Case>& Utf8Cases()
         {"\x1b[200~hi\x1b[201~", {Ch('h'), Ch('i')}},  // bracketed paste marks
         {"\x1b[2 qx", {Ch('x')}},
         {"\x1b[5;3Ax", {Ch('x')}},
-        {"\x1b[[zx", {Ch('x')}},
         {"\x1bOzx", {Ch('x')}},
-        {"\x1b[[\r", {Enter}},            // "ESC [ [" is complete (final '[')
+        // "ESC [ [" and a byte other than A-E is no console function key: typed
+        {"\x1b[[zx", {Esc, Ch('['), Ch('['), Ch('z'), Ch('x')}},
+        {"\x1b[[x", {Esc, Ch('['), Ch('['), Ch('x')}},
+        {"\x1b[[\r", {Esc, Ch('['), Ch('['), Enter}},
+        {"\x1b[[\x1b[A", {Esc, Ch('['), Ch('['), Ext(Scan::Up)}},
         // a sequence broken off by a byte that cannot continue it was typed
         {"\x1b[\r", {Esc, Ch('['), Enter}},
         {"\x1b[3\r", {Esc, Ch('['), Ch('3'), Enter}},
@@ -141,7 +150,7 @@ const std::vector<Case>& Utf8Cases()
         {"\x1b[1\x1b[B", {Esc, Ch('['), Ch('1'), Ext(Scan::Down)}},
         {"\x1b[\xc3\xa9", {Esc, Ch('['), Ch(0x82)}},
         {"\x1bO\x7f", {Esc, Ch('O'), Backspace}},
-        {"\x1bO5\t", {Esc, Ch('O'), Ch('5'), Tab}},
+        {"\x1bO5\t", {Esc, Ch('O'), Ch('5'), Down}},
         {"\x1b[" + std::string(40, '1') + "\rx", {Enter, Ch('x')}},  // too long to be typed
         // no Alt keys: Esc and then the key that followed it
         {"\x1b\r", {Esc, Enter}},
@@ -151,7 +160,7 @@ const std::vector<Case>& Utf8Cases()
         {"\x1bxy", {Esc, Ch('x'), Ch('y')}},
         {"\x1b ", {Esc, Ch(' ')}},
         {"\x1b\x7f", {Esc, Backspace}},
-        {"\x1b\t", {Esc, Tab}},
+        {"\x1b\t", {Esc, Down}},
         {"\x1b\x19", {Esc, Ch(25)}},
         {"\x1b\xc3\xa9z", {Esc, Ch(0x82), Ch('z')}},
         {"\x1b\xe2\x94\x80", {Esc, Ch(0xC4)}},
@@ -192,6 +201,7 @@ TEST(KeyDecoder, SplitAnywhereDecodesTheSame)
 {
     for (const Case& c : Utf8Cases()) {
         for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+            if (c.bytes[cut - 1] == '\r' && c.bytes[cut] == '\n') continue;  // one Enter only in one read
             KeyDecoder d(true);
             Keys out;
             d.Feed(std::string_view(c.bytes).substr(0, cut), out);
@@ -244,24 +254,26 @@ TEST(KeyDecoder, EscEscGivesOneEscAndHoldsTheOther)
     EXPECT_EQ(out, (Keys{Esc, Esc}));
 }
 
-// The escape delay decides only whether a lone Esc at the end of the input
-// is the Esc key; any other unfinished sequence waits for its rest.
-TEST(KeyDecoder, TimeoutDecidesOnlyALoneEsc)
+// The escape delay passing decides what a held Esc or unfinished sequence
+// is: the keys typed (Alt+[ and Alt+Shift+O send "ESC [" and "ESC O").
+// Part of a UTF-8 character waits for its rest.
+TEST(KeyDecoder, TimeoutTurnsWhatIsHeldIntoTypedKeys)
 {
     struct Held {
         std::string first;  // fed, then the escape delay passes
-        bool escHeld;
+        bool escapeHeld;
         std::string rest;
         Keys keys;
     };
     const Held cases[] = {
         {"x\x1b", true, "\r", {Ch('x'), Esc, Enter}},
         {"\x1b\x1b", true, "O", {Esc, Esc, Ch('O')}},
-        {"\x1b[", false, "A", {Ext(Scan::Up)}},
-        {"\x1b[1;5", false, "D", {Ext(Scan::Left)}},
-        {"\x1b[", false, "\r", {Esc, Ch('['), Enter}},
-        {"\x1bO", false, "P", {Ext(Scan::F1)}},
-        {"\x1b[[", false, "E", {Ext(Scan::F5)}},
+        {"\x1b[", true, "A", {Esc, Ch('['), Ch('A')}},
+        {"\x1bO", true, "k", {Esc, Ch('O'), Ch('k')}},
+        {"\x1b[1;5", true, "D", {Esc, Ch('['), Ch('1'), Ch(';'), Ch('5'), Ch('D')}},
+        {"\x1b[", true, "\r", {Esc, Ch('['), Enter}},
+        {"\x1b[[", true, "E", {Esc, Ch('['), Ch('['), Ch('E')}},
+        {"\x1b[" + std::string(40, '1'), true, "x", {Ch('x')}},  // too long to be typed
         {"\xc3", false, "\xa9", {Ch(0x82)}},
         {"\xe2\x94", false, "\x80", {Ch(0xC4)}},
         {"\x1b\xc3", false, "\xa9", {Esc, Ch(0x82)}},
@@ -271,24 +283,30 @@ TEST(KeyDecoder, TimeoutDecidesOnlyALoneEsc)
         Keys out;
         d.Feed(c.first, out);
         EXPECT_TRUE(d.Pending()) << testing::PrintToString(c.first);
-        EXPECT_EQ(d.EscHeld(), c.escHeld) << testing::PrintToString(c.first);
+        EXPECT_EQ(d.EscapeHeld(), c.escapeHeld) << testing::PrintToString(c.first);
         d.Timeout(out);
-        EXPECT_EQ(d.Pending(), !c.escHeld) << testing::PrintToString(c.first);
+        EXPECT_EQ(d.Pending(), !c.escapeHeld) << testing::PrintToString(c.first);
         d.Feed(c.rest, out);
         EXPECT_EQ(out, c.keys) << testing::PrintToString(c.first);
         EXPECT_FALSE(d.Pending());
     }
 }
 
-TEST(KeyDecoder, TimeoutBetweenCrAndLfGivesTwoEnters)
+// A CR and an LF are one Enter in one read only: Ctrl+J typed after Enter is
+// a key of its own, whether or not the escape delay passed between them.
+TEST(KeyDecoder, CrPairsWithLfOnlyWithinOneRead)
 {
-    KeyDecoder d(true);
-    Keys out;
-    d.Feed("\r", out);
-    EXPECT_FALSE(d.Pending());
-    d.Timeout(out);
-    d.Feed("\n", out);
-    EXPECT_EQ(out, (Keys{Enter, Enter}));
+    for (const bool wait : {false, true}) {
+        KeyDecoder d(true);
+        Keys out;
+        d.Feed("\r", out);
+        EXPECT_FALSE(d.Pending());
+        if (wait) d.Timeout(out);
+        d.Feed("\n", out);
+        EXPECT_EQ(out, (Keys{Enter, Enter})) << "wait " << wait;
+        d.Feed("\r\n", out);
+        EXPECT_EQ(out, (Keys{Enter, Enter, Enter}));
+    }
 }
 
 TEST(KeyDecoder, OverlongSequenceIsDropped)
@@ -311,11 +329,11 @@ TEST(KeyDecoder, OverlongSequenceIsDropped)
 bool ValidKey(const KeyPress& k)
 {
     if (k.scan == 0) return k.ch != 0;
-    if (k.ch != 0) return k == Enter || k == Esc || k == Backspace || k == Tab;
+    if (k.ch != 0) return k == Enter || k == Esc || k == Backspace;
     const std::uint8_t s = k.scan;
     return (s >= Scan::F1 && s <= Scan::F10) || s == Scan::F11 || s == Scan::F12 || s == Scan::Home ||
            s == Scan::Up || s == Scan::PgUp || s == Scan::Left || s == Scan::Right || s == Scan::End ||
-           s == Scan::Down || s == Scan::PgDn || s == Scan::Ins || s == Scan::Del || s == Scan::Tab;
+           s == Scan::Down || s == Scan::PgDn || s == Scan::Ins || s == Scan::Del;
 }
 
 // Random streams rich in the bytes that make up sequences: every key is a real
@@ -338,23 +356,32 @@ TEST(KeyDecoder, RandomStreamsGiveValidKeysWhateverTheCuts)
             whole.Feed(stream, all);
             for (const KeyPress& k : all) EXPECT_TRUE(ValidKey(k)) << testing::PrintToString(k);
 
+            // Cut anywhere but between a CR and the LF after it (one Enter
+            // only within one read).
+            const auto cut_at = [&stream](std::size_t pos, std::size_t n) {
+                n = std::min(n, stream.size() - pos);
+                if (pos + n < stream.size() && stream[pos + n - 1] == '\r' && stream[pos + n] == '\n') ++n;
+                return n;
+            };
             KeyDecoder pieces(utf8);
             Keys cut;
             for (std::size_t pos = 0; pos < stream.size();) {
-                const std::size_t n = 1 + rng() % 7;
+                const std::size_t n = cut_at(pos, 1 + rng() % 7);
                 pieces.Feed(std::string_view(stream).substr(pos, n), cut);
                 pos += n;
             }
             EXPECT_EQ(cut, all);
             EXPECT_EQ(pieces.Pending(), whole.Pending());
 
-            // The same with the escape delay passing after every byte that
-            // leaves no lone Esc held (nor a CR that an LF may pair with).
+            // The same with the escape delay passing after every read that
+            // leaves no Esc or escape sequence held.
             KeyDecoder slow(utf8);
             Keys waited;
-            for (const char c : stream) {
-                slow.Feed(std::string_view(&c, 1), waited);
-                if (!slow.EscHeld() && c != '\r') slow.Timeout(waited);
+            for (std::size_t pos = 0; pos < stream.size();) {
+                const std::size_t n = cut_at(pos, 1);
+                slow.Feed(std::string_view(stream).substr(pos, n), waited);
+                pos += n;
+                if (!slow.EscapeHeld()) slow.Timeout(waited);
             }
             EXPECT_EQ(waited, all);
         }

@@ -180,7 +180,11 @@ TEST(ScreenRenderer, TooSmallShowsANoticeThenTheWholeScreenAgain)
     VtReplay small(60, 20);
     const std::string notice = r.Update(before, false, 1, 1);
     small.Feed(notice);
-    EXPECT_NE(notice.find("80x25"), std::string::npos);
+    // The notice, word-wrapped short of the last column.
+    const std::string rows[] = {small.Row(1), small.Row(2), small.Row(3)};
+    EXPECT_EQ(rows[0], "ZazIze needs a terminal of at least 80x24; this one is" + std::string(6, ' '));
+    EXPECT_EQ(rows[1], "60x20. Please enlarge it, or press Ctrl+C to leave without" + std::string(2, ' '));
+    EXPECT_EQ(rows[2], "saving." + std::string(53, ' '));
     EXPECT_TRUE(r.Update(after, false, 1, 1).empty());  // nothing more while too small
     r.Resize(80, 25);
     VtReplay t(80, 25);

@@ -86,7 +86,8 @@ TEST(VtReplayModel, KeepsColoursAttributesLineDrawingAndRepeats)
     EXPECT_EQ(v.At(0, 2).bg, 0x1AA00AA);
     EXPECT_EQ(v.At(0, 3).fg, 15);
     EXPECT_EQ(v.At(0, 3).bg, 12);
-    const char* const line[] = {"acs:q", "acs:q", "acs:q", "acs:q", "acs:x", "acs:q", "\xe2\x96\x91", "\xe2\x96\x91",
+    // SO shifts to G1, which is ASCII until designated, as in xterm.
+    const char* const line[] = {"acs:q", "acs:q", "acs:q", "acs:q", "acs:x", "q", "\xe2\x96\x91", "\xe2\x96\x91",
                                 "\xe2\x96\x91"};
     for (int col = 0; col < 9; ++col) EXPECT_EQ(v.At(0, 4 + col).glyph, line[col]) << "column " << 5 + col;
     EXPECT_EQ(v.Repeats(), 2);
@@ -95,4 +96,14 @@ TEST(VtReplayModel, KeepsColoursAttributesLineDrawingAndRepeats)
     EXPECT_EQ(v.At(1, 0).bg, 4);
     EXPECT_EQ(v.At(1, 2).bg, -1);
     EXPECT_TRUE(v.Unknown().empty());
+
+    // G1 designated as the line-drawing set; bytes read one a character, as
+    // xterm does in the C locale.
+    VtReplay bytes(80, 25, false);
+    bytes.Feed("\x1b)0\x0eqAx\x0fq\xe9");
+    EXPECT_EQ(bytes.At(0, 0).glyph, "acs:q");
+    EXPECT_EQ(bytes.At(0, 1).glyph, "A");
+    EXPECT_EQ(bytes.At(0, 2).glyph, "acs:x");
+    EXPECT_EQ(bytes.At(0, 3).glyph, "q");
+    EXPECT_EQ(bytes.At(0, 4).glyph, "\xc3\xa9");
 }
