@@ -11,18 +11,26 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DZAZIZE_WERROR=ON
 endif
 
-.PHONY: all build deps run test test-asan install deb bench fuzz clean
+.PHONY: all build deps test-deps run test test-asan install deb bench fuzz clean
 
 all: build
 
+# What building and running the program needs, and no more.
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+# Everything the tests need besides.
+test-deps:
+	@scripts/install-deps test
 
+# A build directory made by `make run` or `make` leaves the tests out, so it
+# needs no GoogleTest; `make test` turns them on in the same directory.
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DZAZIZE_TESTS=OFF $(CMAKE_FLAGS)
+
+# Just the program, build/zazize.
 build: $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target zazize
 
 run: deps build
 	@mkdir -p $(BUILD)/demo
@@ -30,11 +38,13 @@ run: deps build
 	@if [ ! -e $(BUILD)/demo/bbbs ]; then cp -R examples/bbbs $(BUILD)/demo/bbbs; fi
 	cd $(BUILD)/demo && ../zazize
 
-test: deps build
+test: test-deps
+	cmake -S . -B $(BUILD) -G Ninja -DZAZIZE_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan: deps
-	cmake -S . -B $(BUILD_ASAN) -G Ninja -DZAZIZE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+test-asan: test-deps
+	cmake -S . -B $(BUILD_ASAN) -G Ninja -DZAZIZE_SANITIZE=ON -DZAZIZE_TESTS=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
 
@@ -52,7 +62,7 @@ deb: deps $(BUILD)/build.ninja
 	cd $(BUILD) && cpack -G DEB
 	@ls $(BUILD)/zazize_*.deb
 
-bench: deps
+bench:
 	@scripts/install-deps bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAZIZE_BENCH=ON -DZAZIZE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
