@@ -213,6 +213,31 @@ inline Reading Read(const Image& image, Rect region)
 // The most frequent colour of a region.
 inline Rgb Majority(const Image& image, Rect region) { return Read(image, region).background; }
 
+// Whether a cell shows a line right across it and nothing else: some row of
+// its pixels (a horizontal line) or some column (a vertical one) stands out
+// from the background from edge to edge, and no more than three rows' or
+// columns' worth of pixels stand out in all. Line-drawing characters are
+// such; letters, q and x among them, are not.
+inline bool LineAcross(const Image& image, Rect cell, Rgb background, bool horizontal)
+{
+    constexpr int NoticeableDistance = 12;
+    const auto lit = [&](int x, int y) {
+        return x < image.width && y < image.height && Distance(image.At(x, y), background) >= NoticeableDistance;
+    };
+    const int lines = horizontal ? cell.height : cell.width;
+    const int length = horizontal ? cell.width : cell.height;
+    bool whole_line = false;
+    int lit_pixels = 0;
+    for (int i = 0; i < lines; ++i) {
+        int in_line = 0;
+        for (int j = 0; j < length; ++j)
+            if (lit(cell.x + (horizontal ? j : i), cell.y + (horizontal ? i : j))) ++in_line;
+        whole_line = whole_line || in_line == length;
+        lit_pixels += in_line;
+    }
+    return whole_line && lit_pixels <= 3 * length;
+}
+
 // Where the cells lie in a terminal window's picture: columns x rows cells of
 // one size inside an equal border on every side.
 struct CellGrid {
@@ -354,11 +379,13 @@ class XtermWindow {
 public:
     XtermWindow(const VirtualDisplay& display, const std::filesystem::path& dir, const std::string& program,
                 const std::string& term, const std::vector<std::string>& xterm_options = {},
-                const std::vector<std::string>& program_env = {})
+                const std::vector<std::string>& program_env = {}, const std::string& locale = "C.UTF-8")
         : display_(display.Name()), dir_(dir), log_(dir / "xterm.log")
     {
+        // xterm and the program in one locale: in the C locale xterm reads
+        // bytes, not UTF-8.
         std::string run = "env -u COLORTERM -u NO_COLOR -u ZAZIZE_COLORS TERM=" + ShellQuote(term) +
-                          " LANG=C.UTF-8 LC_ALL=C.UTF-8";
+                          " LANG=" + locale + " LC_ALL=" + locale;
         for (const std::string& e : program_env) run += " " + ShellQuote(e);
         run += " " + ShellQuote(program);
         std::vector<std::string> argv = {"xterm", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "12"};
@@ -366,7 +393,7 @@ public:
         argv.insert(argv.end(), {"-e", "sh", "-c", "echo \"$WINDOWID\" > window-id; exec " + run});
         std::filesystem::remove(dir / "window-id");  // an earlier window's, in the same directory
         pid_ = Spawn(argv,
-                     {"DISPLAY=" + display_, "HOME=" + dir.string(), "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "XENVIRONMENT",
+                     {"DISPLAY=" + display_, "HOME=" + dir.string(), "LANG=" + locale, "LC_ALL=" + locale, "XENVIRONMENT",
                       "XAPPLRESDIR", "XUSERFILESEARCHPATH", "XAUTHORITY", "WINDOWID"},
                      dir, log_);
         for (int i = 0; i < 200 && window_.empty() && Running(pid_); ++i) {

@@ -135,6 +135,37 @@ TEST(OnTheGlassTerminalColours, BrightTextStaysBrightOnEightColours)
     EXPECT_EQ(Hex(*title.text), "#FFFFFF") << title.Describe();
 }
 
+// In the C locale (a server reached over SSH with no locale, sudo -i, cron)
+// on a type whose line drawing goes through G1 (TERM=screen: smacs is SO),
+// xterm, which starts G1 as ASCII, shows the main menu's frame as lines,
+// not as the letters q and x.
+TEST(OnTheGlassCLocale, FramesAreLinesNotLetters)
+{
+    ScratchDir dir;
+    VirtualDisplay display(dir.Path());
+    ASSERT_TRUE(display.Ok()) << display.Log();
+    XtermWindow xterm(display, dir.Path(), Binary, "screen", {}, {}, "C");
+    ASSERT_TRUE(xterm.Ok()) << xterm.Log();
+    std::optional<CellGrid> grid;
+    const std::optional<Image> menu = xterm.WaitForShot([&](const Image& shot) {
+        grid = GridOf(shot);
+        return grid && Blue(Majority(shot, grid->Cells(MenuFirst, MenuFirstRow, MenuLast, MenuLastRow)));
+    });
+    const auto shot_path = ShotsDir() / "c_locale_screen.png";
+    ASSERT_TRUE(menu) << "the main menu never showed\n" << xterm.Log();
+    // The menu box: ┌──┤ Main Menu ├ from column 3 of row 5, │ down column 3.
+    const Rgb blue = Majority(*menu, grid->Cells(MenuFirst, MenuFirstRow, MenuLast, MenuLastRow));
+    bool lines = true;
+    for (const int column : {4, 5, 19, 24})
+        lines = lines && LineAcross(*menu, grid->Cells(column, 5, column, 5), blue, true);
+    for (const int row : {7, 10, 13}) lines = lines && LineAcross(*menu, grid->Cells(3, row, 3, row), blue, false);
+    // The measure itself: a letter is no line.
+    const bool letter = LineAcross(*menu, grid->Cells(8, 5, 8, 5), blue, true);
+    if (!lines || letter) SavePng(*menu, shot_path);
+    EXPECT_TRUE(lines) << "the frame is not drawn as lines; picture: " << shot_path;
+    EXPECT_FALSE(letter) << "the M of Main Menu measured as a line; picture: " << shot_path;
+}
+
 // What xterm draws when the program has it repeat runs of a cell (terminfo
 // rep: the shaded background, frames, blanks) must be what it draws when the
 // same screens come cell by cell: the main menu, the Global Options form, and

@@ -46,3 +46,46 @@ TEST(WholeProgramKeys, EnterLetterAndEscInOneWriteUndoTheLetterInTheForm)
     EXPECT_EQ(t.WaitExit(), 0);
     EXPECT_NE(ReadFile(dir.Path() / "kor.cfg").find("\r\ntempdir=c:\\temp\r\n"), std::string::npos);
 }
+
+// A terminal of 80x24, the size xterm, PuTTY and most desktop terminals open
+// at: the screen shows at once, rows 1 to 24. A field is edited, Tab takes
+// the focus to the next field and Shift+Tab back (no Tab is typed into the
+// value); Ctrl+V, for keyboards without Insert, adds a dirfile; the save
+// keeps both.
+TEST(WholeProgramKeys, At80x24AFieldIsEditedWithTabADirfileAddedWithCtrlVAndSaved)
+{
+    ScratchDir dir;
+    WriteFile(dir.Path() / "kor.cfg", "tempdir=c:\\temp\r\n");
+    TmuxSession t(dir.Path(), Binary, "xterm-256color", 80, 24);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    EXPECT_EQ(t.Screen().size(), 24u);
+    EXPECT_NE(t.Line(1).find("KOR Configuration v1.00"), std::string::npos) << t.Line(1);
+    std::string shade;
+    for (int i = 0; i < 80; ++i) shade += "\u2591";
+    EXPECT_EQ(t.Line(24), shade) << "row 24: the shaded background";
+
+    Key(t, "Enter", "Global Options");
+    Type(t, "/var/kor/tmp");
+    Key(t, "Tab", "[Optional] Path to BUEd");
+    Key(t, "BTab", "TempDir   : [/var/kor/tmp....");
+    Key(t, "Tab", "[Optional] Path to BUEd");
+    t.Keys("Escape");
+    ASSERT_TRUE(Gone(t, "Global Options"));
+
+    Key(t, "Down", "Global toggles");
+    ASSERT_TRUE(BarOn(t, 7));
+    t.Keys("Down Down");
+    ASSERT_TRUE(BarOn(t, 9));
+    Key(t, "Enter", "DirFiles");
+    Key(t, "C-v", "\u2524DirFile\u251c");
+    Type(t, "/bbs/filedirg.002");
+    t.Keys("Enter");
+    ASSERT_TRUE(Gone(t, "\u2524DirFile\u251c"));
+    t.Keys("Escape");
+    ASSERT_TRUE(Gone(t, "DirFiles"));
+    t.Raw("\x1b\r");
+    EXPECT_EQ(t.WaitExit(), 0);
+    const std::string saved = ReadFile(dir.Path() / "kor.cfg");
+    EXPECT_NE(saved.find("\r\ntempdir=/var/kor/tmp\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\ndirfile=/bbs/filedirg.002\r\n"), std::string::npos) << saved;
+}

@@ -10,6 +10,7 @@
 #include "platform/term_colors.h"
 #include "shell/pick_menu.h"
 #include "shell/shell.h"
+#include "shown_screen.h"
 #include "test_support.h"
 #include "tests/vt_replay.h"
 
@@ -20,44 +21,6 @@ TermCaps Caps(const char* term, bool utf8 = true)
     TermCaps caps;
     EXPECT_TRUE(LoadTermCaps(term, utf8, caps)) << term;
     return caps;
-}
-
-// The colour a cell of a PC colour should show at a colour depth, as the
-// terminal model records it.
-int ShownColor(ColorDepth depth, int pc)
-{
-    switch (depth) {
-    case ColorDepth::Eight: return AnsiColor(pc & 7);
-    case ColorDepth::EightBright:
-    case ColorDepth::Sixteen: return AnsiColor(pc);
-    case ColorDepth::Table256: return PcTable256()[static_cast<std::size_t>(pc)];
-    case ColorDepth::Direct: return static_cast<int>(0x1000000 | VgaPalette[static_cast<std::size_t>(pc)]);
-    case ColorDepth::Mono: break;
-    }
-    return -1;
-}
-
-// Checks that the terminal shows the cell buffer in the given origin.
-void ExpectShows(const VtReplay& t, const CellBuffer& cells, ColorDepth depth, int ox = 0, int oy = 0)
-{
-    for (int row = 0; row < ScreenRows; ++row)
-        for (int col = 0; col < ScreenColumns; ++col) {
-            const std::uint8_t ch = cells[static_cast<std::size_t>(row * 80 + col) * 2];
-            const std::uint8_t attr = cells[static_cast<std::size_t>(row * 80 + col) * 2 + 1];
-            const auto& cell = t.At(row + oy, col + ox);
-            const bool blank = ch == 0 || ch == ' ' || ch == 0xFF;  // its foreground cannot be seen
-            if (blank && cell.glyph == " ") {
-                // Erased, or written as a space: the same on the glass.
-            } else {
-                ASSERT_EQ(cell.glyph, std::string(Cp437Utf8(ch))) << "at " << col + 1 << "," << row + 1;
-            }
-            if (depth == ColorDepth::Mono) continue;
-            if (!blank) {
-                ASSERT_EQ(cell.fg, ShownColor(depth, attr & 15)) << "at " << col + 1 << "," << row + 1;
-                ASSERT_EQ(cell.bold, depth == ColorDepth::Eight && (attr & 8) != 0);
-            }
-            ASSERT_EQ(cell.bg, ShownColor(depth, (attr >> 4) & 7)) << "at " << col + 1 << "," << row + 1;
-        }
 }
 
 // The main menu over the shaded background, before and after one Down.
