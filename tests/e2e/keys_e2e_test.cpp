@@ -89,3 +89,22 @@ TEST(WholeProgramKeys, At80x24AFieldIsEditedWithTabADirfileAddedWithCtrlVAndSave
     EXPECT_NE(saved.find("\r\ntempdir=/var/kor/tmp\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\r\ndirfile=/bbs/filedirg.002\r\n"), std::string::npos) << saved;
 }
+
+// Alt+[ sends Esc and "[": with nothing after it within the escape delay it
+// is those keys as typed, and a key pressed later is a key of its own, not
+// the end of a cursor key ("ESC [ B" would be Down).
+TEST(WholeProgramKeys, AHeldEscapeSequenceIsTheKeysTypedOnceTheDelayPasses)
+{
+    ScratchDir dir;
+    TmuxSession t(dir.Path(), Binary);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    ASSERT_TRUE(BarOn(t, 6));
+    t.Raw("\x1b[");
+    ASSERT_TRUE(BarOn(t, 14)) << "Esc moves the bar to Exit (Save)";
+    t.Raw("B");
+    t.Keys("Up");  // a key the program answers, so that the B has been read
+    EXPECT_TRUE(BarOn(t, 13)) << "the B is no Down: the bar went from Exit (Save) up to Quit";
+    t.Keys("Enter");
+    EXPECT_EQ(t.WaitExit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "kor.cfg"));
+}
