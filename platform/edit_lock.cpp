@@ -29,10 +29,6 @@ long FindHolder(int fd)
     return LockHolderIn(text, major(st.st_dev), minor(st.st_dev), static_cast<unsigned long>(st.st_ino));
 }
 
-}  // namespace
-
-namespace {
-
 // Opens the regular file at the path for nothing but its lock: read-only,
 // or write-only for a file that may be written but not read; -1 for
 // anything else (a named pipe is never opened).
