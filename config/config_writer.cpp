@@ -254,29 +254,6 @@ void ComposeFileType(Composer& c, FileType& t)
     c.EmptyLines(1);
 }
 
-// The directory part of a host path ("" or ending in "/").
-std::string DirectoryOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The file a path names once its symbolic links are followed (the last one
-// may point to a file that does not exist yet).
-std::string FollowLinks(std::string path)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n < 0) RunError(errno);
-        link.resize(static_cast<std::size_t>(n));
-        path = !link.empty() && link[0] == '/' ? link : DirectoryOf(path) + link;
-    }
-    RunError(ELOOP);
-}
-
 bool Injected(SaveStep step, int& err)
 {
     if (InjectedSaveFailure.Step != step) return false;
@@ -308,19 +285,20 @@ bool DirectoryRefusesNewFiles(int err)
 }
 
 // Writes the text over the file itself, for a directory that refuses the new
-// file beside it: the file keeps its inode, owner, mode and links. The room a
-// longer text needs is taken first, so that a full disk or quota leaves the
-// old text whole; a failure after that can leave the file part-written. Ends
-// the program through RunError on any failure; dirError is reported when
-// the file cannot be opened for writing either.
-void RewriteInPlace(const std::string& target, std::string_view text, int dirError)
+// file beside it or a file with more than one name: the file keeps its
+// inode, owner, mode and links. The room a longer text needs is taken first,
+// so that a full disk or quota leaves the old text whole; a failure after
+// that can leave the file part-written. Ends the program through RunError on
+// any failure; openError, when not 0, is reported in place of the errno of
+// a file that cannot be opened for writing.
+void RewriteInPlace(const std::string& target, std::string_view text, int openError)
 {
     const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) RunError(SaveErrorCode(dirError));
+    if (fd < 0) RunError(SaveErrorCode(openError != 0 ? openError : errno));
     DosFile file;
     file.Adopt(fd);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) RunError(SaveErrorCode(dirError));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) RunError(SaveErrorCode(openError != 0 ? openError : ENXIO));
 
     const auto oldSize = st.st_size;
     const auto newSize = static_cast<off_t>(text.size());
@@ -366,8 +344,10 @@ std::string ComposeConfig(SettingsRecord& settings)
     c.EmptyLines(1);
     c.Box(NukeMethodsBox);
     c.EmptyLines(1);
+    // A method whose name is only the list's padding was added and never
+    // named (Insert, then Esc): no method for Korvane.
     for (const NukeMethod& m : settings.NukeMethods)
-        if (!m.name.Empty()) ComposeNukeMethod(c, m);
+        if (m.name.View().find_first_not_of(' ') != std::string_view::npos) ComposeNukeMethod(c, m);
     c.EmptyLines(1);
     c.Box(FileTypesBox);
     c.EmptyLines(1);
@@ -376,17 +356,31 @@ std::string ComposeConfig(SettingsRecord& settings)
     return out;
 }
 
+std::string ConfigTargetPath(int& error)
+{
+    return FollowLinks(HostPath(ConfigFileName), error);
+}
+
 void WriteConfigFile()
 {
     if (ConfigOpenError != 0) RunError(ConfigOpenError);
     const std::string text = ComposeConfig(Settings);
 
-    const std::string target = FollowLinks(HostPath(ConfigFileName));
-    const std::string dir = DirectoryOf(target);
+    int linkError = 0;
+    const std::string target = ConfigTargetPath(linkError);
+    if (linkError != 0) RunError(linkError);
+    const std::string dir = HostDirectoryOf(target);
     const std::string base = target.substr(dir.size());
 
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
+    // A file with another name elsewhere (a hard link) is written over
+    // itself: a new file renamed over this name would leave the other name
+    // with the old text.
+    if (exists && S_ISREG(old.st_mode) && old.st_nlink > 1) {
+        RewriteInPlace(target, text, 0);
+        return;
+    }
     mode_t mode;
     if (exists) {
         mode = old.st_mode & 07777;

@@ -10,6 +10,12 @@
 // writes, in place.
 std::string ComposeConfig(SettingsRecord& settings);
 
+// The host path of the kor.cfg that a save writes: kor.cfg of the current
+// directory (found without regard to case) with its symbolic links
+// followed. error is 0, or the errno of a link that cannot be followed, and
+// then the path is kor.cfg's own.
+std::string ConfigTargetPath(int& error);
+
 // Writes kor.cfg for Settings into the current directory without ever
 // destroying the old file: the text goes to a new file beside it, which is
 // synced and then renamed over it. An existing file keeps its name (a KOR.CFG
@@ -17,9 +23,11 @@ std::string ComposeConfig(SettingsRecord& settings);
 // it points to is replaced. On any failure the new file is removed, the old
 // one stays as it was, and the program ends through RunError with the errno
 // (ErrDiskFull for a full disk). Where the directory refuses the new file
-// (no write permission) but an existing kor.cfg may be written, the file is
-// rewritten in place instead: same inode, owner, mode and links, synced, and
-// a failure reported the same way. Refuses likewise, with that errno, when
+// (no write permission) but an existing kor.cfg may be written, and where
+// kor.cfg has more than one name (hard links, which a rename would split),
+// the file is rewritten in place instead: same inode, owner, mode and links,
+// the room for a longer text reserved first, synced, and a failure reported
+// the same way. Refuses likewise, with that errno, when
 // the last LoadConfig found a kor.cfg it could not open.
 void WriteConfigFile();
 

@@ -18,6 +18,7 @@ String255 BbbsPath;
 std::uint8_t ArchiversNew = 0;
 std::uint8_t ArchiversUpdated = 0;
 std::uint8_t DirFilesNew = 0;
+unsigned DirFilesLeftOut = 0;
 
 namespace {
 
@@ -179,6 +180,22 @@ void ReadExternalBbb()
     }
 }
 
+String255 BbbsDirectory(const String255& typed)
+{
+    String255 dir = typed;
+    if (dir.Empty()) return dir;
+    const std::string_view text = typed.View();
+    const bool dos = HasDriveLetter(text);
+    const char separator = !dos && text.find('/') != std::string_view::npos ? '/' : '\\';
+    const char other = separator == '/' ? '\\' : '/';
+    if (dos || separator == '/') {
+        for (std::size_t i = 1; i <= dir.Length(); ++i)
+            if (dir.At(i) == static_cast<std::uint8_t>(other)) dir.Set(i, separator);
+    }
+    if (dir.Last() != static_cast<std::uint8_t>(separator)) dir.Append(separator);
+    return dir;
+}
+
 void FindBbbsDirFiles(std::string_view pattern)
 {
     BbbsPath = LowerString(BbbsPath);
@@ -186,15 +203,36 @@ void FindBbbsDirFiles(std::string_view pattern)
         // In lower case, as kor.cfg's reader holds every dirfile: a FILEDIRG.001
         // on disk is then the same entry when a later run migrates again.
         const String255 name = LowerString(found);
-        const String255 path = Joined(BbbsPath.View(), name.View());
+        if (name.View() == "filedirg.bak") continue;
+        const std::string path = std::string(BbbsPath.View()) + std::string(name.View());
+        if (path.size() > decltype(DirFile::path)::Capacity) {
+            ++DirFilesLeftOut;
+            continue;
+        }
         const bool known = std::any_of(Settings.DirFiles.begin(), Settings.DirFiles.end(),
-                                       [&](const DirFile& d) { return d.path == path.View(); });
-        if (known || name.View() == "filedirg.bak") continue;
+                                       [&](const DirFile& d) { return d.path.View() == path; });
+        if (known) continue;
         if (DirFile* added = Settings.DirFiles.Add()) {
             added->path = path;
             ++DirFilesNew;
         }
     }
+}
+
+void SetBbbsUserFile()
+{
+    const char separator = static_cast<char>(BbbsPath.Last());
+    String255 userfile = BbbsPath;
+    userfile.Append("main");
+    userfile.Append(separator == '/' ? '/' : '\\');
+    userfile.Append("bbbsusr.dat");
+    Settings.userfile = userfile;
+}
+
+std::string LeftOutMessage(unsigned leftOut)
+{
+    return "DirFiles left out (path over " + std::to_string(decltype(DirFile::path)::Capacity) +
+           " characters): " + std::to_string(leftOut);
 }
 
 void ShowMigrateStatus()
@@ -207,6 +245,11 @@ void ShowMigrateStatus()
     WriteAt(26, 9, 0x2F, Joined("DirFiles;  New    : ", IntToText(DirFilesNew).View()).View());
     WaitForAnyKey();
     RestoreScreen();
+    if (DirFilesLeftOut > 0) {
+        InfoBox(LeftOutMessage(DirFilesLeftOut));
+        WaitForAnyKey();
+        RestoreScreen();
+    }
 }
 
 void MigrateFromBbbs()
@@ -219,13 +262,14 @@ void MigrateFromBbbs()
     ArchiversNew = 0;
     ArchiversUpdated = 0;
     DirFilesNew = 0;
+    DirFilesLeftOut = 0;
     QuickHelp(PathHelp);
     EditLine(BbbsPath, BbbsPath, 50, 255, 25, 8, 3, 0, '.', false);
     if (BbbsPath.Empty()) {
         RestoreScreen();
         return;
     }
-    if (BbbsPath.Last() != '\\') BbbsPath.Append('\\');
+    BbbsPath = BbbsDirectory(BbbsPath);
     RestoreScreen();
 
     if (!FileExists(Joined(BbbsPath.View(), "external.bbb"))) {
@@ -245,7 +289,7 @@ void MigrateFromBbbs()
     RestoreScreen();
 
     InfoBox("Setting up variables...");
-    Settings.userfile = Joined(BbbsPath.View(), "main\\bbbsusr.dat");
+    SetBbbsUserFile();
     RestoreScreen();
 
     ShowMigrateStatus();

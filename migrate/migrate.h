@@ -5,11 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "screen/short_string.h"
 
-// The BBBS directory as typed, made to end in a backslash; emptied at the
+// The BBBS directory as typed, made to end in its separator; emptied at the
 // start of every migration and never saved.
 extern String255 BbbsPath;
 
@@ -17,10 +18,19 @@ extern String255 BbbsPath;
 extern std::uint8_t ArchiversNew;       // file types added
 extern std::uint8_t ArchiversUpdated;   // archivers that matched an existing file type
 extern std::uint8_t DirFilesNew;        // dirfiles added
+extern unsigned DirFilesLeftOut;        // dirfiles found whose path does not fit a dirfile entry
 
 // The archivers of external.bbb that are taken over; data lines of the
 // extension section beyond this many are passed over.
 inline constexpr std::size_t MaxArchivers = 30;
+
+// The directory of a typed BBBS path, ending in its separator. A DOS path,
+// one that begins with a drive letter ("c:\bbbs", "C:/BBBS"), is joined
+// with "\" and every "/" in it becomes "\": it is stored as Korvane will
+// open it. A path of this machine, one that holds a "/" ("/srv/bbbs"), is
+// joined with "/" and every "\" in it becomes "/". Any other path ("bbbs",
+// "bbbs\sub") is joined with "\". An empty path stays empty.
+String255 BbbsDirectory(const String255& typed);
 
 // The whole dialogue: the BBBS path box, then the archivers, the dirfiles
 // and the user file, each step announced in a message box, and the counts.
@@ -32,8 +42,20 @@ void ReadExternalBbb();
 
 // Lower-cases BbbsPath, then adds the ordinary files of that directory that
 // match the pattern (except filedirg.bak) to the dirfiles, their names in
-// lower case, unless they are there already; counts dirfiles new.
+// lower case, unless they are there already; counts dirfiles new. A file
+// whose path (BbbsPath and its name) is longer than a dirfile entry holds is
+// not added, as a path cut short would name no file; it is counted in
+// DirFilesLeftOut.
 void FindBbbsDirFiles(std::string_view pattern);
 
-// The "Migrate Status" box with the three counts, until a key is pressed.
+// Sets the user file: BbbsPath, then main\bbbsusr.dat joined with the
+// path's own separator.
+void SetBbbsUserFile();
+
+// The "Migrate Status" box with the three counts, until a key is pressed;
+// then, when dirfiles were left out, a message box with their number until
+// a key is pressed.
 void ShowMigrateStatus();
+
+// The text of that message box.
+std::string LeftOutMessage(unsigned leftOut);

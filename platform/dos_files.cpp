@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
@@ -153,11 +154,56 @@ std::string Utf8ToCp437(std::string_view utf8)
     return out;
 }
 
+namespace {
+
+// The host directories of drives A to Z; empty where a drive is not mapped.
+std::array<std::string, DriveCount> Drives;
+
+// The drive number (0 for A) of a letter, or -1.
+int DriveIndex(char letter)
+{
+    if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+    if (letter >= 'a' && letter <= 'z') return letter - 'a';
+    return -1;
+}
+
+}  // namespace
+
+void MapDrive(char letter, std::string hostDirectory)
+{
+    const int k = DriveIndex(letter);
+    if (k >= 0) Drives[static_cast<std::size_t>(k)] = std::move(hostDirectory);
+}
+
+void ClearDriveMap()
+{
+    for (std::string& d : Drives) d.clear();
+}
+
+const std::string& DriveDirectory(char letter)
+{
+    static const std::string none;
+    const int k = DriveIndex(letter);
+    return k >= 0 ? Drives[static_cast<std::size_t>(k)] : none;
+}
+
+bool HasDriveLetter(std::string_view dosName)
+{
+    return dosName.size() >= 2 && DriveIndex(dosName[0]) >= 0 && dosName[1] == ':';
+}
+
 std::string HostPath(std::string_view dosName)
 {
     std::string path;
     std::size_t i = 0;
-    if (!dosName.empty() && IsSeparator(dosName[0])) {
+    if (HasDriveLetter(dosName) && !DriveDirectory(dosName[0]).empty()) {
+        // The drive's root; "c:bbbs" is taken from it too, as there is no
+        // current directory per drive here.
+        path = DriveDirectory(dosName[0]);
+        if (path.back() != '/') path += '/';
+        i = 2;
+        while (i < dosName.size() && IsSeparator(dosName[i])) ++i;
+    } else if (!dosName.empty() && IsSeparator(dosName[0])) {
         path.push_back('/');
         while (i < dosName.size() && IsSeparator(dosName[i])) ++i;
     }
@@ -193,6 +239,32 @@ std::string HostPath(std::string_view dosName)
         i = j;
     }
     return path;
+}
+
+std::string HostDirectoryOf(const std::string& hostPath)
+{
+    const auto slash = hostPath.rfind('/');
+    return slash == std::string::npos ? std::string() : hostPath.substr(0, slash + 1);
+}
+
+std::string FollowLinks(const std::string& hostPath, int& error)
+{
+    error = 0;
+    std::string path = hostPath;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n < 0) {
+            error = errno;
+            return hostPath;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        path = !link.empty() && link[0] == '/' ? link : HostDirectoryOf(path) + link;
+    }
+    error = ELOOP;
+    return hostPath;
 }
 
 bool DosWildcardMatch(std::string_view pattern, std::string_view name)

@@ -16,13 +16,41 @@ std::string Cp437ToUtf8(std::string_view cp437);
 // not valid UTF-8, become "?".
 std::string Utf8ToCp437(std::string_view utf8);
 
+// Where the DOS drives live on the host: for each letter A to Z, the host
+// directory that stands for that drive's root, or none. Set once from main
+// before the screen starts; without a mapping a drive letter means nothing
+// here and "c:" is a plain name.
+inline constexpr int DriveCount = 26;
+// Maps the drive (a letter, either case) to the host directory; an empty
+// directory unmaps it. A byte that is no letter is passed over.
+void MapDrive(char letter, std::string hostDirectory);
+// Removes every mapping.
+void ClearDriveMap();
+// The host directory of the drive; empty when it is not mapped.
+const std::string& DriveDirectory(char letter);
+// Whether a DOS name begins with a drive letter and a colon ("c:\bbbs",
+// "C:/BBBS", "d:"), mapped or not.
+bool HasDriveLetter(std::string_view dosName);
+
 // The host path of a DOS name. "\" (and "/") separate directories; a leading
 // one makes the name absolute, otherwise it is taken against the current
-// directory. A component that does not exist under exactly its name is
-// looked up without regard to case in its directory (ASCII letters and the
-// accented capitals; the smallest matching name wins); when there is none the
-// rest is kept as given. An empty name gives an empty path.
+// directory. A name that begins with a mapped drive ("c:\bbbs", "C:bbbs") is
+// taken against that drive's host directory. A component that does not exist
+// under exactly its name is looked up without regard to case in its
+// directory (ASCII letters and the accented capitals; the smallest matching
+// name wins); when there is none the rest is kept as given. An empty name
+// gives an empty path.
 std::string HostPath(std::string_view dosName);
+
+// The file a host path names once its symbolic links are followed; the last
+// link may point to a file that does not exist yet. error is 0, or the errno
+// of a link that cannot be read (ELOOP after 40 links), and then the path is
+// returned as it was given.
+std::string FollowLinks(const std::string& hostPath, int& error);
+
+// The directory part of a host path: "" (the current directory) or a text
+// ending in "/".
+std::string HostDirectoryOf(const std::string& hostPath);
 
 // DOS-style wildcard match of a name (both code page 437, case-insensitive):
 // "*" matches any run of characters, "?" exactly one; a pattern that ends in

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/dos_files.h"
+
 namespace {
 
 // The holder of the flock on an open file, from /proc/locks.
@@ -27,36 +29,70 @@ long FindHolder(int fd)
     return LockHolderIn(text, major(st.st_dev), minor(st.st_dev), static_cast<unsigned long>(st.st_ino));
 }
 
+// Opens the regular file at the path for nothing but its lock: read-only,
+// or write-only for a file that may be written but not read; -1 for
+// anything else (a named pipe is never opened).
+int OpenFileForLock(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    for (const int mode : {O_RDONLY, O_WRONLY}) {
+        const int fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) continue;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+        ::close(fd);
+        return -1;
+    }
+    return -1;
+}
+
 }  // namespace
 
-EditLock::EditLock(const std::string& directory)
+EditLock::EditLock(const std::string& configPath)
 {
-    fd_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) {
-        error_ = errno;
-        return;
+    const std::string dir = HostDirectoryOf(configPath);
+    dirFd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    int dirError = dirFd_ < 0 ? errno : 0;
+    if (dirFd_ >= 0 && !Take(dirFd_, dirError)) return;
+    fileFd_ = OpenFileForLock(configPath);
+    int fileError = 0;
+    if (fileFd_ >= 0 && !Take(fileFd_, fileError)) return;
+    if (dirFd_ >= 0 || fileFd_ >= 0) {
+        state_ = State::Held;
+    } else {
+        error_ = dirError != 0 ? dirError : fileError;
     }
+}
+
+bool EditLock::Take(int& fd, int& error)
+{
     int rc;
     do {
-        rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
-    if (rc == 0) {
-        state_ = State::Held;
-        return;
-    }
+    if (rc == 0) return true;
     if (errno == EWOULDBLOCK) {
+        holder_ = FindHolder(fd);
+        Release();
         state_ = State::Busy;
-        holder_ = FindHolder(fd_);
-    } else {
-        error_ = errno;  // ENOLCK, EOPNOTSUPP, EINVAL...: no lock to be had
+        return false;
     }
-    ::close(fd_);
-    fd_ = -1;
+    error = errno;  // ENOLCK, EOPNOTSUPP, EINVAL...: no lock to be had here
+    ::close(fd);
+    fd = -1;
+    return true;
+}
+
+void EditLock::Release()
+{
+    if (dirFd_ >= 0) ::close(dirFd_);  // a lock goes with its descriptor
+    if (fileFd_ >= 0) ::close(fileFd_);
+    dirFd_ = fileFd_ = -1;
 }
 
 EditLock::~EditLock()
 {
-    if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
+    Release();
 }
 
 long LockHolderIn(const std::string& procLocks, unsigned long deviceMajor, unsigned long deviceMinor,

@@ -1,6 +1,6 @@
-// One editor at a time: an advisory lock on the directory that holds
-// kor.cfg, held for as long as the object lives. It writes no file, and the
-// kernel drops it with the process however that ends, so a killed editor
+// One editor at a time: advisory locks on what an editor of kor.cfg works
+// on, held for as long as the object lives. They write no file, and the
+// kernel drops them with the process however that ends, so a killed editor
 // leaves nothing behind.
 #pragma once
 
@@ -9,13 +9,17 @@
 class EditLock {
 public:
     enum class State {
-        Held,         // this process edits the directory's kor.cfg
+        Held,         // this process edits the kor.cfg
         Busy,         // another process holds the lock
-        Unavailable,  // the directory cannot be locked (no locks on its file system, say)
+        Unavailable,  // nothing could be locked (no locks on the file system, say)
     };
 
-    // Takes the lock on the directory, without waiting.
-    explicit EditLock(const std::string& directory);
+    // Locks, without waiting, the kor.cfg at this host path (its symbolic
+    // links already followed): the directory that holds it, or would hold a
+    // new one, and the file itself when it is a regular file. Every editor
+    // locks both where it can, so one that may not read the directory (and
+    // so cannot open it to lock it) still meets any other through the file.
+    explicit EditLock(const std::string& configPath);
     ~EditLock();
     EditLock(const EditLock&) = delete;
     EditLock& operator=(const EditLock&) = delete;
@@ -23,11 +27,18 @@ public:
     State Status() const { return state_; }
     // Busy: the process id of the holder; 0 when it cannot be found out.
     long Holder() const { return holder_; }
-    // Unavailable: the errno of the failed attempt.
+    // Unavailable: the errno of the failed attempt on the directory.
     int Error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    // Locks an open file or directory. False when another process has it:
+    // the state is Busy and every descriptor is let go. Where the file system
+    // has no locks the descriptor is closed, error is set, and true returned.
+    bool Take(int& fd, int& error);
+    void Release();
+
+    int dirFd_ = -1;
+    int fileFd_ = -1;
     State state_ = State::Unavailable;
     long holder_ = 0;
     int error_ = 0;

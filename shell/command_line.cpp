@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #ifndef ZAZIZE_VERSION
@@ -8,7 +10,7 @@
 
 namespace {
 
-constexpr std::string_view Usage = "Usage: zazize [--help] [--version] [[--] DIRECTORY]\n";
+constexpr std::string_view Usage = "Usage: zazize [--help] [--version] [--drive L=DIR]... [[--] DIRECTORY]\n";
 
 constexpr std::string_view Description =
     "Edit kor.cfg, the configuration file of the Korvane file-area manager,\n"
@@ -22,6 +24,9 @@ constexpr std::string_view Description =
     "Options:\n"
     "  -h, --help      show this text and exit\n"
     "  -V, --version   show the version and exit\n"
+    "  --drive L=DIR   Korvane's DOS drive L: is the directory DIR on this\n"
+    "                  machine, for every DOS path the program opens or searches\n"
+    "                  (as c:\\bbbs in the BBBS migration); repeatable\n"
     "  --              no options follow (for a DIRECTORY beginning with '-')\n"
     "\n"
     "Environment:\n"
@@ -34,6 +39,8 @@ constexpr std::string_view Description =
     "  NO_COLOR        set and not empty: mono (a ZAZIZE_COLORS value goes first)\n"
     "  LC_ALL, LC_CTYPE, LANG\n"
     "                  the character set: UTF-8 or not\n"
+    "  ZAZIZE_DRIVES   drive mappings as for --drive, separated by \";\":\n"
+    "                  C=/srv/dos/c;D=/srv/dos/d (a --drive wins for its letter)\n"
     "\n"
     "Exit status: 0 after the closing screen; 1 when the terminal cannot be\n"
     "used or kor.cfg is already being edited; 2 for a wrong command line or\n"
@@ -49,27 +56,72 @@ CommandLine Wrong(std::string problem)
     return c;
 }
 
+constexpr std::string_view DriveOption = "--drive";
+
+// "L=DIR": one letter, "=", a directory that is not empty.
+std::optional<DriveMapping> ParseDriveMapping(std::string_view text)
+{
+    if (text.size() < 3 || text[1] != '=') return std::nullopt;
+    const char c = text[0];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return std::nullopt;
+    return DriveMapping{static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c), std::string(text.substr(2))};
+}
+
+std::string MalformedDrive(std::string_view text)
+{
+    return "malformed drive mapping '" + Printable(text) + "' (LETTER=DIRECTORY, as C=/srv/dos/c)";
+}
+
 }  // namespace
+
+std::string ReadDriveMap(std::string_view text, std::vector<DriveMapping>& drives)
+{
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(';'), text.size());
+        const std::string_view entry = text.substr(0, end);
+        text.remove_prefix(end < text.size() ? end + 1 : end);
+        if (entry.empty()) continue;
+        const std::optional<DriveMapping> drive = ParseDriveMapping(entry);
+        if (!drive) return MalformedDrive(entry);
+        drives.push_back(*drive);
+    }
+    return "";
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
 {
     CommandLine c;
     bool options = true;
-    for (const std::string_view arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
         if (options && arg == "--") {
             options = false;
             continue;
         }
         if (options && arg.size() > 1 && arg[0] == '-') {
-            if (arg == "--help") return CommandLine{CommandLine::Action::Help, {}, {}};
-            if (arg == "--version") return CommandLine{CommandLine::Action::Version, {}, {}};
+            if (arg == "--help") return CommandLine{CommandLine::Action::Help, {}, {}, {}};
+            if (arg == "--version") return CommandLine{CommandLine::Action::Version, {}, {}, {}};
+            if (arg == DriveOption || arg.starts_with("--drive=")) {
+                std::string_view value;
+                if (arg != DriveOption) {
+                    value = arg.substr(DriveOption.size() + 1);
+                } else if (i + 1 < args.size()) {
+                    value = args[++i];
+                } else {
+                    return Wrong("option '--drive' needs a drive mapping LETTER=DIRECTORY");
+                }
+                const std::optional<DriveMapping> drive = ParseDriveMapping(value);
+                if (!drive) return Wrong(MalformedDrive(value));
+                c.drives.push_back(*drive);
+                continue;
+            }
             if (arg[1] == '-') return Wrong("unknown option '" + Printable(arg) + "'");
             // Short options may be grouped, as with the GNU tools: "-hV" is
             // -h -V, and the first of them decides.
             for (const char letter : arg.substr(1))
                 if (letter != 'h' && letter != 'V')
                     return Wrong("unknown option '-" + Printable(std::string_view(&letter, 1)) + "'");
-            return CommandLine{arg[1] == 'h' ? CommandLine::Action::Help : CommandLine::Action::Version, {}, {}};
+            return CommandLine{arg[1] == 'h' ? CommandLine::Action::Help : CommandLine::Action::Version, {}, {}, {}};
         }
         if (c.directory) return Wrong("one DIRECTORY only: '" + Printable(arg) + "' is a second argument");
         c.directory = std::string(arg);

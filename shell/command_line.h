@@ -1,6 +1,7 @@
-// The command line: zazize [--help | --version] [[--] DIRECTORY].
-// Without arguments the program edits kor.cfg of the current directory; with
-// a DIRECTORY it works as if it had been started there.
+// The command line: zazize [--help | --version] [--drive L=DIR]...
+// [[--] DIRECTORY]. Without arguments the program edits kor.cfg of the
+// current directory; with a DIRECTORY it works as if it had been started
+// there. --drive says where a DOS drive of Korvane's lives on this machine.
 #pragma once
 
 #include <optional>
@@ -8,20 +9,36 @@
 #include <string_view>
 #include <vector>
 
+// One DOS drive on this machine: the letter (upper case) and the directory
+// that is its root, as given.
+struct DriveMapping {
+    char letter = 0;
+    std::string directory;
+    friend bool operator==(const DriveMapping&, const DriveMapping&) = default;
+};
+
 struct CommandLine {
     enum class Action { Edit, Help, Version, Wrong };
     Action action = Action::Edit;
     // Edit: the directory to work in; none for the current directory.
     std::optional<std::string> directory;
+    // Edit: the --drive options in their order (a later one wins for its
+    // letter).
+    std::vector<DriveMapping> drives;
     // Wrong: the one-line message, without the program's name.
     std::string problem;
 };
 
 // Reads the arguments after the program's name, left to right: --help (-h)
-// and --version (-V) decide at once; an unknown option or a second argument
-// is Wrong. "--" ends the options, so that a DIRECTORY may begin with "-";
+// and --version (-V) decide at once; an unknown option, a second argument or
+// a malformed --drive L=DIR (also --drive=L=DIR) is Wrong. "--" ends the options, so that a DIRECTORY may begin with "-";
 // a lone "-" is an argument.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
+
+// The drive mappings of ZAZIZE_DRIVES, "C=/srv/dos/c;D=/srv/dos/d" (empty
+// entries are passed over), appended to the list; "" when the text is good,
+// else the one-line message naming the malformed entry.
+std::string ReadDriveMap(std::string_view text, std::vector<DriveMapping>& drives);
 
 // "Usage: zazize ..." and a line break.
 std::string_view UsageLine();

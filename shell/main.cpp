@@ -4,12 +4,15 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "config/config_writer.h"
+#include "platform/dos_files.h"
 #include "platform/edit_lock.h"
 #include "platform/host.h"
 #include "platform/program_exit.h"
@@ -30,12 +33,44 @@ int PrintAndEnd(const std::string& text)
     return 0;
 }
 
+// The current directory; empty when it cannot be found out.
+std::string Here()
+{
+    std::vector<char> buf(4096);
+    if (::getcwd(buf.data(), buf.size()) == nullptr) return "";
+    return buf.data();
+}
+
 // The current directory for a message.
 std::string HereForMessage()
 {
-    std::vector<char> buf(4096);
-    if (::getcwd(buf.data(), buf.size()) == nullptr) return "the current directory";
-    return Printable(buf.data());
+    const std::string here = Here();
+    return here.empty() ? "the current directory" : Printable(here);
+}
+
+// A wrong command line: the message and the usage line on standard error.
+int UsageError(const std::string& problem)
+{
+    std::fprintf(stderr, "zazize: %s\n%.*s", problem.c_str(), static_cast<int>(UsageLine().size()),
+                 UsageLine().data());
+    return 2;
+}
+
+// The DOS drives of ZAZIZE_DRIVES and then of the --drive options (the later
+// wins for its letter), each directory taken from where the program was
+// started. "" when they are set, else the problem.
+std::string SetDriveMap(const std::vector<DriveMapping>& options)
+{
+    std::vector<DriveMapping> drives;
+    if (const char* env = std::getenv("ZAZIZE_DRIVES")) {
+        const std::string problem = ReadDriveMap(env, drives);
+        if (!problem.empty()) return "ZAZIZE_DRIVES: " + problem;
+    }
+    drives.insert(drives.end(), options.begin(), options.end());
+    const std::string here = Here();
+    for (const DriveMapping& d : drives)
+        MapDrive(d.letter, d.directory.front() == '/' || here.empty() ? d.directory : here + "/" + d.directory);
+    return "";
 }
 
 }  // namespace
@@ -47,12 +82,10 @@ int main(int argc, char** argv)
     switch (command.action) {
         case CommandLine::Action::Help: return PrintAndEnd(HelpText());
         case CommandLine::Action::Version: return PrintAndEnd(VersionText());
-        case CommandLine::Action::Wrong:
-            std::fprintf(stderr, "zazize: %s\n%.*s", command.problem.c_str(), static_cast<int>(UsageLine().size()),
-                         UsageLine().data());
-            return 2;
+        case CommandLine::Action::Wrong: return UsageError(command.problem);
         case CommandLine::Action::Edit: break;
     }
+    if (const std::string problem = SetDriveMap(command.drives); !problem.empty()) return UsageError(problem);
 
     // With a DIRECTORY, everything happens there: kor.cfg, and the paths
     // typed in the migration.
@@ -63,9 +96,11 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // One editor at a time, settled before the terminal is touched. Where no
-    // lock can be had at all the program runs without one.
-    const EditLock lock(".");
+    // One editor at a time, settled before the terminal is touched: on the
+    // kor.cfg that a save would write, however it is reached. Where no lock
+    // can be had at all the program runs without one.
+    int linkError = 0;
+    const EditLock lock(ConfigTargetPath(linkError));
     if (lock.Status() == EditLock::State::Busy) {
         std::string by;
         if (lock.Holder() > 0) by = " by process " + std::to_string(lock.Holder());

@@ -71,3 +71,95 @@ TEST(WholeProgramMigration, MigrateTheSampleInstallationThenSave)
     EXPECT_EQ(saved.find("uc2"), std::string::npos);
     EXPECT_EQ(saved.find("pkzip -a"), std::string::npos);  // [af_pack] comes after [af_pack2]
 }
+
+// Korvane's drive C is a directory of this machine, named by ZAZIZE_DRIVES
+// and by --drive (which wins for its letter): the BBBS path typed as Korvane
+// sees it is found, and kor.cfg holds the paths Korvane will open. Without
+// the map the same path is not found.
+TEST(WholeProgramMigration, ThroughTheDriveMap)
+{
+    ScratchDir dir;
+    const std::filesystem::path driveC = dir.Path() / "dos" / "c";
+    std::filesystem::create_directories(driveC);
+    std::filesystem::copy(std::filesystem::path(ZAZIZE_SOURCE_DIR) / "examples" / "bbbs", driveC / "BBBS",
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path work = dir.Path() / "kor";
+    std::filesystem::create_directory(work);
+
+    const struct {
+        std::string command;
+        std::string typed;
+        bool found;
+    } cases[] = {
+        {"ZAZIZE_DRIVES=" + ShellQuote("C=../dos/nothing;D=/srv") + " " + Binary + " --drive " +
+             ShellQuote("c=" + driveC.string()),
+         "c:\\bbbs", true},
+        {"ZAZIZE_DRIVES=" + ShellQuote("D=/srv;C=" + driveC.string()) + " " + Binary, "C:/BBBS", true},
+        {Binary, "c:\\bbbs", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::filesystem::remove(work / "kor.cfg");
+        TmuxSession t(work, c.command);
+        ASSERT_TRUE(t.WaitFor("Main Menu"));
+        for (int i = 0; i < 6; ++i) t.Keys("Down");
+        ASSERT_TRUE(BarOn(t, 12, "Migrate BBBS Cfg"));
+        Key(t, "Enter", "BBBS-Path");
+        Type(t, c.typed);
+        if (!c.found) {
+            Key(t, "Enter", "Could not find external.bbb in specified path..");
+            t.Keys("Space");
+            ASSERT_TRUE(Gone(t, "InfoBox"));
+            t.Keys("Escape");
+            ASSERT_TRUE(BarOn(t, 14, "Exit"));
+            t.Keys("Enter");
+            ASSERT_EQ(t.WaitExit(), 0);
+            const std::string saved = ReadFile(work / "kor.cfg");
+            EXPECT_EQ(saved.find("dirfile="), std::string::npos);
+            EXPECT_EQ(saved.find("userfile="), std::string::npos);
+            continue;
+        }
+        Key(t, "Enter", "Migrate Status");
+        EXPECT_NE(t.Line(7).find(" Archivers; New    : 5 "), std::string::npos) << t.Line(7);
+        EXPECT_NE(t.Line(9).find(" DirFiles;  New    : 2 "), std::string::npos) << t.Line(9);
+        t.Keys("Space");
+        ASSERT_TRUE(Gone(t, "Migrate Status"));
+        t.Keys("Escape");
+        ASSERT_TRUE(BarOn(t, 14, "Exit"));
+        t.Keys("Enter");
+        ASSERT_EQ(t.WaitExit(), 0);
+        const std::string saved = ReadFile(work / "kor.cfg");
+        EXPECT_NE(saved.find("\r\ndirfile=c:\\bbbs\\filedirg.001\r\ndirfile=c:\\bbbs\\filedirc.001\r\n"),
+                  std::string::npos);
+        EXPECT_NE(saved.find("\r\nuserfile=c:\\bbbs\\main\\bbbsusr.dat\r\n"), std::string::npos);
+        EXPECT_NE(saved.find("\r\nzip.define=00,504B0304\r\n"), std::string::npos);
+    }
+}
+
+// The same installation typed as a path of this machine: kor.cfg holds
+// paths joined with "/", which programs here can open.
+TEST(WholeProgramMigration, APathOfThisMachineIsJoinedWithSlashes)
+{
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.Path() / "srv");
+    std::filesystem::copy(std::filesystem::path(ZAZIZE_SOURCE_DIR) / "examples" / "bbbs", dir.Path() / "srv" / "bbbs",
+                          std::filesystem::copy_options::recursive);
+    TmuxSession t(dir.Path(), Binary);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    for (int i = 0; i < 6; ++i) t.Keys("Down");
+    ASSERT_TRUE(BarOn(t, 12, "Migrate BBBS Cfg"));
+    Key(t, "Enter", "BBBS-Path");
+    Type(t, "srv/bbbs");
+    Key(t, "Enter", "Migrate Status");
+    t.Keys("Space");
+    ASSERT_TRUE(Gone(t, "Migrate Status"));
+    t.Keys("Escape");
+    ASSERT_TRUE(BarOn(t, 14, "Exit"));
+    t.Keys("Enter");
+    ASSERT_EQ(t.WaitExit(), 0);
+    const std::string saved = ReadFile(dir.Path() / "kor.cfg");
+    EXPECT_NE(saved.find("\r\ndirfile=srv/bbbs/filedirg.001\r\ndirfile=srv/bbbs/filedirc.001\r\n"),
+              std::string::npos);
+    EXPECT_NE(saved.find("\r\nuserfile=srv/bbbs/main/bbbsusr.dat\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find('\\' + std::string("filedir")), std::string::npos);
+}

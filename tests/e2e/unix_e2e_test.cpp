@@ -45,14 +45,17 @@ struct Ran {
 
 // Runs the program in a directory with the arguments (shell words), without
 // a terminal: standard input from /dev/null, the outputs caught in files
-// elsewhere.
-Ran RunWithoutTerminal(const fs::path& cwd, const std::string& args, const fs::path& outputs)
+// elsewhere. before (shell words) comes before the program: variables, or a
+// command that runs it.
+Ran RunWithoutTerminal(const fs::path& cwd, const std::string& args, const fs::path& outputs,
+                       const std::string& before = "")
 {
     const fs::path out = outputs / "out";
     const fs::path err = outputs / "err";
-    const std::string status = RunCommand("cd " + ShellQuote(cwd.string()) + " && " + ShellQuote(Binary) + " " +
-                                          args + " </dev/null >" + ShellQuote(out.string()) + " 2>" +
-                                          ShellQuote(err.string()) + "; echo $?");
+    const std::string status = RunCommand("cd " + ShellQuote(cwd.string()) + " && " + before + " " +
+                                          ShellQuote(Binary) + " " + args + " </dev/null >" +
+                                          ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()) +
+                                          "; echo $?");
     Ran r;
     r.code = std::stoi(status);
     r.out = ReadFile(out);
@@ -73,7 +76,8 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-const std::string UsageLine = "Usage: zazize [--help] [--version] [[--] DIRECTORY]";
+const std::string UsageLine = "Usage: zazize [--help] [--version] [--drive L=DIR]... [[--] DIRECTORY]";
+const std::string Malformed = " (LETTER=DIRECTORY, as C=/srv/dos/c)";
 
 // Whether a line that begins so was printed (on the screen or above it).
 bool Printed(const TmuxSession& t, const std::string& start)
@@ -99,6 +103,7 @@ TEST(UnixTool, OptionsAndDirectoryWithoutATerminal)
         int code;
         std::string out;               // exactly; "HELP" for the help text
         std::vector<std::string> err;  // the lines of standard error, each a part it holds
+        std::string before = "";       // variables before the program
     } cases[] = {
         {"--help", 0, "HELP", {}},
         {"-h", 0, "HELP", {}},
@@ -116,11 +121,22 @@ TEST(UnixTool, OptionsAndDirectoryWithoutATerminal)
         {"sub", 1, "", {"zazize: the screen and keyboard must be a terminal"}},
         {"-- sub", 1, "", {"zazize: the screen and keyboard must be a terminal"}},
         {"", 1, "", {"zazize: the screen and keyboard must be a terminal"}},
+        // Drive mappings: a malformed one is a usage error that names it,
+        // from the command line or from the environment; good ones pass.
+        {"--drive C:/srv sub", 2, "", {"zazize: malformed drive mapping 'C:/srv'" + Malformed, UsageLine}},
+        {"sub --drive", 2, "", {"zazize: option '--drive' needs a drive mapping LETTER=DIRECTORY", UsageLine}},
+        {"", 2, "", {"zazize: ZAZIZE_DRIVES: malformed drive mapping 'D'" + Malformed, UsageLine},
+         "ZAZIZE_DRIVES='C=/srv/c;D'"},
+        {"--drive C=/srv/c", 2, "", {"zazize: ZAZIZE_DRIVES: malformed drive mapping 'D'" + Malformed, UsageLine},
+         "ZAZIZE_DRIVES='D'"},
+        {"--help", 0, "HELP", {}, "ZAZIZE_DRIVES='D'"},
+        {"--drive C=/srv/c --drive=d=rel sub", 1, "", {"zazize: the screen and keyboard must be a terminal"},
+         "ZAZIZE_DRIVES='C=/x;;E=/y;'"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("zazize " + c.args);
+        SCOPED_TRACE(c.before + " zazize " + c.args);
         const auto before = Snapshot(work.Path());
-        const Ran r = RunWithoutTerminal(work.Path(), c.args, outputs.Path());
+        const Ran r = RunWithoutTerminal(work.Path(), c.args, outputs.Path(), c.before);
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, c.out == "HELP" ? help : c.out);
         const auto errLines = Lines(r.err);
@@ -130,7 +146,7 @@ TEST(UnixTool, OptionsAndDirectoryWithoutATerminal)
     }
     EXPECT_EQ(Lines(help).front(), UsageLine);
     for (const char* part : {"kor.cfg", "DIRECTORY", "ZAZIZE_COLORS", "NO_COLOR", "COLORTERM", "TERM", "LANG",
-                             "man zazize"})
+                             "--drive", "ZAZIZE_DRIVES", "man zazize"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
@@ -307,4 +323,150 @@ TEST(UnixTool, ReadOnlyDirectoryAsNobody)
         EXPECT_EQ(after.st_nlink, 2u);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 2) << "kor.cfg and kor.lnk only";
     }
+}
+
+namespace {
+
+// The message of an editor refused because another has the kor.cfg.
+std::string BusyMessage(const fs::path& dir, int pid)
+{
+    return "zazize: kor.cfg in " + dir.string() + " is already being edited by process " + std::to_string(pid) +
+           "\n";
+}
+
+// Leaves the main menu through Exit (Save).
+void SaveAndExit(const TmuxSession& t)
+{
+    t.Keys("Escape");
+    ASSERT_TRUE(BarOn(t, 14, "Exit"));
+    t.Keys("Enter");
+    ASSERT_EQ(t.WaitExit(), 0);
+}
+
+}  // namespace
+
+// One kor.cfg reached from two directories, through a symbolic link: the
+// editor in either directory keeps out the one in the other, whichever came
+// first. A link to a kor.cfg not yet there does the same with the editor of
+// the directory where the save would create it.
+TEST(UnixTool, OneEditorOfAKorCfgReachedThroughALink)
+{
+    ScratchDir work;
+    ScratchDir outputs;
+    const fs::path s1 = work.Path() / "s1", s2 = work.Path() / "s2", s3 = work.Path() / "s3",
+                   s4 = work.Path() / "s4";
+    for (const fs::path& d : {s1, s2, s3, s4}) fs::create_directory(d);
+    WriteFile(s1 / "kor.cfg", "tempdir=c:\\first\r\n");
+    fs::create_symlink("../s1/kor.cfg", s2 / "kor.cfg");
+    fs::create_symlink("../s3/kor.cfg", s4 / "kor.cfg");  // s3 has none yet
+
+    const struct {
+        fs::path first, second;
+    } cases[] = {{s1, s2}, {s2, s1}, {s3, s4}, {s4, s3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.filename().string() + " then " + c.second.filename().string());
+        TmuxSession first(c.first, Binary);
+        ASSERT_TRUE(first.WaitFor("Main Menu"));
+        const Ran second = RunWithoutTerminal(c.second, "", outputs.Path());
+        EXPECT_EQ(second.code, 1);
+        EXPECT_EQ(second.err, BusyMessage(c.second, first.Pid()));
+        first.Keys("Up");
+        ASSERT_TRUE(BarOn(first, 14, "Exit"));
+        first.Keys("Up");
+        ASSERT_TRUE(BarOn(first, 13, "Quit"));
+        first.Keys("Enter");
+        ASSERT_EQ(first.WaitExit(), 0);
+    }
+
+    // The second editor's save through the link would have replaced the
+    // first's; now one saves, and the link still leads to its text.
+    TmuxSession t(s2, Binary);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    Key(t, "Enter", "Global Options");
+    ASSERT_TRUE(t.WaitFor("c:\\first"));
+    Type(t, "c:\\second");
+    LeaveGlobalOptions(t);
+    SaveAndExit(t);
+    EXPECT_TRUE(fs::is_symlink(s2 / "kor.cfg"));
+    EXPECT_NE(ReadFile(s1 / "kor.cfg").find("\r\ntempdir=c:\\second\r\n"), std::string::npos);
+}
+
+// A directory that may be searched and written but not read (mode 311), as
+// nobody: the directory cannot be opened to lock it, so kor.cfg itself is
+// locked, and a second editor there is refused.
+TEST(UnixTool, OneEditorInADirectoryThatCannotBeRead)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as nobody";
+    const std::string AsNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups";
+    ScratchDir work;
+    ScratchDir outputs;
+    ASSERT_EQ(::chmod(work.Path().c_str(), 0755), 0);
+    const fs::path dir = work.Path() / "d";
+    fs::create_directory(dir);
+    WriteFile(dir / "kor.cfg", "tempdir=c:\\first\r\n");
+    ASSERT_EQ(::chown((dir / "kor.cfg").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0311), 0);
+    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+
+    TmuxSession first(dir, AsNobody + " " + Binary);
+    ASSERT_TRUE(first.WaitFor("Main Menu"));
+    const Ran second = RunWithoutTerminal(dir, "", outputs.Path(), AsNobody);
+    EXPECT_EQ(second.code, 1);
+    EXPECT_EQ(second.err, BusyMessage(dir, first.Pid()));
+
+    Key(first, "Enter", "Global Options");
+    ASSERT_TRUE(first.WaitFor("c:\\first"));
+    Type(first, "c:\\mine");
+    LeaveGlobalOptions(first);
+    SaveAndExit(first);
+    EXPECT_NE(ReadFile(dir / "kor.cfg").find("\r\ntempdir=c:\\mine\r\n"), std::string::npos);
+
+    // With the first gone the next one starts.
+    TmuxSession third(dir, AsNobody + " " + Binary);
+    ASSERT_TRUE(third.WaitFor("Main Menu"));
+    third.Keys("Escape");
+    ASSERT_TRUE(BarOn(third, 14, "Exit"));
+    third.Keys("Up");
+    ASSERT_TRUE(BarOn(third, 13, "Quit"));
+    third.Keys("Enter");
+    EXPECT_EQ(third.WaitExit(), 0);
+}
+
+// A kor.cfg with a second name in another directory: the save writes the
+// file itself, so the editor started there reads the new text.
+TEST(UnixTool, HardLinkedKorCfgSavedAndReadThroughItsOtherName)
+{
+    ScratchDir work;
+    const fs::path one = work.Path() / "one", other = work.Path() / "other";
+    fs::create_directory(one);
+    fs::create_directory(other);
+    WriteFile(one / "kor.cfg", "tempdir=c:\\old\r\n");
+    ASSERT_EQ(::link((one / "kor.cfg").c_str(), (other / "kor.cfg").c_str()), 0);
+
+    TmuxSession t(one, Binary);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    Key(t, "Enter", "Global Options");
+    ASSERT_TRUE(t.WaitFor("c:\\old"));
+    Type(t, "c:\\new");
+    LeaveGlobalOptions(t);
+    SaveAndExit(t);
+
+    struct stat a {}, b {};
+    ASSERT_EQ(::stat((one / "kor.cfg").c_str(), &a), 0);
+    ASSERT_EQ(::stat((other / "kor.cfg").c_str(), &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(a.st_nlink, 2u);
+    TmuxSession there(other, Binary);
+    ASSERT_TRUE(there.WaitFor("Main Menu"));
+    Key(there, "Enter", "Global Options");
+    EXPECT_TRUE(there.WaitFor("c:\\new"));
+    there.Keys("Escape");
+    ASSERT_TRUE(Gone(there, "Global Options"));
+    there.Keys("Escape");
+    ASSERT_TRUE(BarOn(there, 14, "Exit"));
+    there.Keys("Up");
+    ASSERT_TRUE(BarOn(there, 13, "Quit"));
+    there.Keys("Enter");
+    EXPECT_EQ(there.WaitExit(), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(one), {}), 1);
 }

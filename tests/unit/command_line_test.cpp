@@ -59,12 +59,81 @@ TEST(CommandLine, OptionsAndTheDirectoryLeftToRight)
     }
 }
 
+// --drive L=DIR, as often as wanted, in its order; a malformed mapping is
+// a usage error that names it.
+TEST(CommandLine, DriveMappings)
+{
+    using D = std::vector<DriveMapping>;
+    const struct {
+        std::vector<std::string_view> args;
+        Action action;
+        D drives;
+        const char* directory;
+        std::string problem;
+    } cases[] = {
+        {{"--drive", "C=/srv/dos/c"}, Action::Edit, {{'C', "/srv/dos/c"}}, nullptr, ""},
+        {{"--drive", "c=/srv/dos/c", "kor", "--drive=D=rel/d"},
+         Action::Edit, {{'C', "/srv/dos/c"}, {'D', "rel/d"}}, "kor", ""},
+        {{"--drive", "C=/a", "--drive", "c=/b"}, Action::Edit, {{'C', "/a"}, {'C', "/b"}}, nullptr, ""},
+        {{"--drive", "C=/a=b;c"}, Action::Edit, {{'C', "/a=b;c"}}, nullptr, ""},  // all after the first "="
+        {{"--drive", "--help"}, Action::Wrong, {}, nullptr,
+         "malformed drive mapping '--help' (LETTER=DIRECTORY, as C=/srv/dos/c)"},
+        {{"--drive"}, Action::Wrong, {}, nullptr, "option '--drive' needs a drive mapping LETTER=DIRECTORY"},
+        {{"--drive", "C:/srv"}, Action::Wrong, {}, nullptr,
+         "malformed drive mapping 'C:/srv' (LETTER=DIRECTORY, as C=/srv/dos/c)"},
+        {{"--drive=C="}, Action::Wrong, {}, nullptr,
+         "malformed drive mapping 'C=' (LETTER=DIRECTORY, as C=/srv/dos/c)"},
+        {{"--drive", "CD=/x"}, Action::Wrong, {}, nullptr,
+         "malformed drive mapping 'CD=/x' (LETTER=DIRECTORY, as C=/srv/dos/c)"},
+        {{"--drive", "1=/x"}, Action::Wrong, {}, nullptr,
+         "malformed drive mapping '1=/x' (LETTER=DIRECTORY, as C=/srv/dos/c)"},
+        {{"--drive="}, Action::Wrong, {}, nullptr, "malformed drive mapping '' (LETTER=DIRECTORY, as C=/srv/dos/c)"},
+        {{"--help", "--drive", "bad"}, Action::Help, {}, nullptr, ""},
+        {{"--", "--drive", "C=/x"}, Action::Wrong, {}, nullptr, "one DIRECTORY only: 'C=/x' is a second argument"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (std::string_view a : c.args) shown += "[" + std::string(a) + "]";
+        const CommandLine got = ParseCommandLine(c.args);
+        EXPECT_EQ(got.action, c.action) << shown;
+        if (c.action == Action::Edit) {
+            EXPECT_EQ(got.drives, c.drives) << shown;
+        }
+        EXPECT_EQ(got.directory.value_or("(none)"), c.directory ? c.directory : "(none)") << shown;
+        EXPECT_EQ(got.problem, c.problem) << shown;
+    }
+}
+
+TEST(CommandLine, DriveMapOfTheEnvironment)
+{
+    using D = std::vector<DriveMapping>;
+    const struct {
+        std::string text;
+        D drives;
+        std::string problem;
+    } cases[] = {
+        {"C=/srv/dos/c;D=/srv/dos/d", {{'C', "/srv/dos/c"}, {'D', "/srv/dos/d"}}, ""},
+        {"", {}, ""},
+        {";c=/c;;", {{'C', "/c"}}, ""},
+        {"C=/a;C=/b", {{'C', "/a"}, {'C', "/b"}}, ""},
+        {"C=/srv/dos/c;D", {{'C', "/srv/dos/c"}}, "malformed drive mapping 'D' (LETTER=DIRECTORY, as C=/srv/dos/c)"},
+        {"C=/c;D:/d", {{'C', "/c"}}, "malformed drive mapping 'D:/d' (LETTER=DIRECTORY, as C=/srv/dos/c)"},
+    };
+    for (const auto& c : cases) {
+        D drives;
+        EXPECT_EQ(ReadDriveMap(c.text, drives), c.problem) << c.text;
+        EXPECT_EQ(drives, c.drives) << c.text;
+    }
+    D drives;  // a control character is not printed as it is
+    EXPECT_EQ(ReadDriveMap("\x1b[2J", drives), "malformed drive mapping '?[2J' (LETTER=DIRECTORY, as C=/srv/dos/c)");
+}
+
 TEST(CommandLine, HelpNamesTheFileTheOptionsTheEnvironmentAndTheManual)
 {
     const std::string help = HelpText();
     EXPECT_EQ(help.rfind(std::string(UsageLine()), 0), 0u);
-    for (const char* part : {"kor.cfg", "DIRECTORY", "--help", "--version", "TERM", "COLORTERM", "NO_COLOR",
-                             "ZAZIZE_COLORS", "pc", "terminal", "mono", "LC_ALL", "LC_CTYPE", "LANG",
+    for (const char* part : {"kor.cfg", "DIRECTORY", "--help", "--version", "--drive", "ZAZIZE_DRIVES", "TERM",
+                             "COLORTERM", "NO_COLOR", "ZAZIZE_COLORS", "pc", "terminal", "mono", "LC_ALL", "LC_CTYPE", "LANG",
                              "man zazize"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
     // Every line fits a terminal of 80 columns.

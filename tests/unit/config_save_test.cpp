@@ -247,6 +247,43 @@ TEST_F(SaveConfigFile, InPlaceRewriteThatFindsNoRoomLeavesTheOldFile)
     }
 }
 
+// A kor.cfg with a second name (a hard link, here from another directory)
+// is written over itself even where the directory takes new files, so the
+// other name reads the new text too; the room is taken first, so a file size
+// limit leaves the old text whole under both names.
+TEST_F(SaveConfigFile, HardLinkedKorCfgIsRewrittenInPlace)
+{
+    std::filesystem::create_directory("other");
+    WriteFile("kor.cfg", OldFile);
+    ASSERT_EQ(::chmod("kor.cfg", 0640), 0);
+    ASSERT_EQ(::link("kor.cfg", "other/kor.cfg"), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat("kor.cfg", &before), 0);
+
+    EXPECT_EQ(SaveUnderFileSizeLimit(1000), EFBIG);
+    EXPECT_EQ(ReadFile("kor.cfg"), OldFile);
+    EXPECT_EQ(ReadFile("other/kor.cfg"), OldFile);
+
+    WriteConfigFile();
+    EXPECT_EQ(ReadFile("kor.cfg"), Expected());
+    EXPECT_EQ(ReadFile("other/kor.cfg"), Expected());
+    struct stat after {};
+    ASSERT_EQ(::stat("kor.cfg", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(DirNames("."), (std::set<std::string>{"kor.cfg", "other"}));
+    EXPECT_EQ(DirNames("other"), std::set<std::string>{"kor.cfg"});
+
+    // With its other name gone the file is replaced whole again.
+    ASSERT_EQ(::unlink("other/kor.cfg"), 0);
+    Settings.tempdir = "c:\\newer";
+    WriteConfigFile();
+    EXPECT_EQ(ReadFile("kor.cfg"), Expected());
+    ASSERT_EQ(::stat("kor.cfg", &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+}
+
 // Root writes into any directory whatever its mode; an immutable one
 // refuses a new name even to root, and the file itself is rewritten.
 TEST_F(SaveConfigFile, ImmutableDirectoryRewritesTheFileInPlace)

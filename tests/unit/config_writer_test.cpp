@@ -230,6 +230,30 @@ TEST(ComposeConfig, NukeActionCommas)
     }
 }
 
+// A method whose name is empty or only blanks is left out with all it
+// holds; a blank before or after a real name does not make it blank.
+TEST(ComposeConfig, MethodsWithoutANameAreLeftOut)
+{
+    const struct {
+        std::string name;
+        std::string lines;
+    } cases[] = {
+        {"", ""},
+        {" ", ""},
+        {std::string(26, ' '), ""},
+        {" N", "nuke_name= N\r\nnuke_action=erase,\r\n\r\n"},
+        {"N" + std::string(25, ' '), "nuke_name=N" + std::string(25, ' ') + "\r\nnuke_action=erase,\r\n\r\n"},
+        {"\tN", "nuke_name=\tN\r\nnuke_action=erase,\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SettingsRecord s;
+        NukeMethod* m = s.NukeMethods.Add();
+        m->name = c.name;
+        m->erase = true;
+        EXPECT_EQ(MethodLines(ComposeConfig(s)), c.lines + "\r\n") << "[" << c.name << "]";
+    }
+}
+
 TEST(ComposeConfig, FileTypeLines)
 {
     const struct {

@@ -68,6 +68,86 @@ TEST(DosNames, HostPath)
     for (const auto& c : cases) EXPECT_EQ(HostPath(c.dos), c.host) << c.dos;
 }
 
+// Drives mapped to host directories: a DOS name on a mapped drive is taken
+// against that directory, with the same lookup without regard to case;
+// an unmapped drive letter stays a plain name.
+TEST(DosNames, HostPathThroughTheDriveMap)
+{
+    TempCwd tmp;
+    std::filesystem::create_directories("dos/c/BBBS/Main");
+    WriteFile("dos/c/BBBS/External.BBB", "x");
+    const std::string c = (tmp.Dir() / "dos" / "c").string();
+    ClearDriveMap();
+    MapDrive('c', c);
+    MapDrive('D', "/srv/d/");
+    MapDrive('1', "/nowhere");  // no drive
+    EXPECT_EQ(DriveDirectory('C'), c);
+    EXPECT_EQ(DriveDirectory('c'), c);
+    EXPECT_EQ(DriveDirectory('1'), "");
+    EXPECT_EQ(DriveDirectory('E'), "");
+
+    const struct {
+        std::string dos;
+        std::string host;
+    } cases[] = {
+        {"c:\\bbbs\\external.bbb", c + "/BBBS/External.BBB"},
+        {"C:/BBBS/MAIN/bbbsusr.dat", c + "/BBBS/Main/bbbsusr.dat"},
+        {"c:\\\\bbbs\\", c + "/BBBS/"},
+        {"C:bbbs", c + "/BBBS"},  // no current directory per drive: from the root
+        {"c:", c + "/"},
+        {"c:\\", c + "/"},
+        {"d:\\x\\y.txt", "/srv/d/x/y.txt"},
+        {"e:\\bbbs", "e:/bbbs"},  // not mapped: a name like any other
+        {"1:\\bbbs", "1:/bbbs"},
+        {"bbbs\\c:", "bbbs/c:"},
+    };
+    for (const auto& tc : cases) EXPECT_EQ(HostPath(tc.dos), tc.host) << tc.dos;
+    EXPECT_EQ(FindDosFiles("c:\\bbbs", "*.bbb"), std::vector<std::string>{"External.BBB"});
+
+    MapDrive('C', "");
+    EXPECT_EQ(HostPath("c:\\bbbs"), "c:/bbbs");
+    ClearDriveMap();
+    EXPECT_EQ(HostPath("d:\\x"), "d:/x");
+    EXPECT_TRUE(HasDriveLetter("z:"));
+    EXPECT_TRUE(HasDriveLetter("C:/"));
+    EXPECT_FALSE(HasDriveLetter("c"));
+    EXPECT_FALSE(HasDriveLetter("1:"));
+    EXPECT_FALSE(HasDriveLetter("\\c:"));
+}
+
+TEST(DosNames, FollowLinks)
+{
+    TempCwd tmp;
+    std::filesystem::create_directories("a/b");
+    WriteFile("a/b/kor.cfg", "x");
+    std::filesystem::create_symlink("b/kor.cfg", "a/one");
+    std::filesystem::create_symlink("../one", "a/b/two");
+    std::filesystem::create_symlink((tmp.Dir() / "a" / "b" / "kor.cfg").string(), "abs");
+    std::filesystem::create_symlink("loop", "loop");
+    std::filesystem::create_symlink("missing/new.cfg", "dangling");
+    const struct {
+        std::string path;
+        std::string followed;
+        int error;
+    } cases[] = {
+        {"a/b/kor.cfg", "a/b/kor.cfg", 0},
+        {"a/one", "a/b/kor.cfg", 0},
+        {"a/b/two", "a/b/../b/kor.cfg", 0},
+        {"abs", (tmp.Dir() / "a" / "b" / "kor.cfg").string(), 0},
+        {"dangling", "missing/new.cfg", 0},
+        {"none", "none", 0},
+        {"loop", "loop", ELOOP},
+    };
+    for (const auto& c : cases) {
+        int err = -1;
+        EXPECT_EQ(FollowLinks(c.path, err), c.followed) << c.path;
+        EXPECT_EQ(err, c.error) << c.path;
+    }
+    EXPECT_EQ(HostDirectoryOf("a/b/kor.cfg"), "a/b/");
+    EXPECT_EQ(HostDirectoryOf("/kor.cfg"), "/");
+    EXPECT_EQ(HostDirectoryOf("kor.cfg"), "");
+}
+
 TEST(DosNames, WildcardMatch)
 {
     const struct {

@@ -450,6 +450,35 @@ TEST_F(ListEditorTest, NukeInsertAtTheCurrentEntryOrAppendWithA)
     }
 }
 
+// A method added and left without a name holds only the list's padding: the
+// save writes no method for it, whatever else it holds, while a named one
+// is written as before.
+TEST_F(ListEditorTest, NukeMethodLeftWithoutANameIsNotSaved)
+{
+    const struct {
+        const char* what;
+        K keys;
+    } cases[] = {
+        {"Insert, Esc", {Ins, Esc, Esc}},
+        {"a, Esc", {'a', Esc, Esc}},
+        {"A, F10", {'A', F10, Esc}},
+        {"Insert, blanks typed", K{Ins} + Chars("   ") + K{Down, Esc, Esc}},
+        {"a, Erase set", {'a', Down, Space, Esc, Esc}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSettings();
+        NukeMethods.add("Keep");
+        Type(EditNukeMethods, c.keys);
+        ASSERT_EQ(Settings.NukeMethods.Count(), 2);
+        const std::string saved = ComposeConfig(Settings);
+        const std::size_t first = saved.find("nuke_name=");
+        EXPECT_EQ(saved.substr(first, 38), "nuke_name=Keep" + Blanks(22) + "\r\n");
+        EXPECT_EQ(saved.find("nuke_name=", first + 1), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("nuke_action="), std::string::npos);
+    }
+}
+
 TEST_F(ListEditorTest, NukeMethodNameAndCredits)
 {
     struct Case {

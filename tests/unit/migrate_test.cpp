@@ -17,6 +17,7 @@
 #include "config_test_support.h"
 #include "migrate/migrate.h"
 #include "platform/dos_files.h"
+#include "screen/file_names.h"
 #include "screen/line_editor.h"
 #include "test_support.h"
 
@@ -410,28 +411,53 @@ TEST_F(MigrateTest, DirFileSearchTakesOrdinaryFilesInLowerCase)
     EXPECT_EQ(DirFilesNew, 4);
 }
 
-TEST_F(MigrateTest, DirFilesAreComparedExactlyAndCutToFifty)
+TEST_F(MigrateTest, DirFilesAreComparedExactly)
 {
-    const std::string deep = std::string(45, 'd');
-    std::filesystem::create_directories("bbbs/" + deep);
     WriteFile("bbbs/filedirg.001", "x");
     WriteFile("bbbs/filedirg.002", "x");
-    WriteFile("bbbs/" + deep + "/filedirc.001", "x");
     Settings.DirFiles.Add()->path = "bbbs\\filedirg.001";
     Settings.DirFiles.Add()->path = "BBBS\\filedirg.002";  // another text: not the same dirfile
     FindBbbsDirFiles("filedirg.*");
     EXPECT_EQ(AllDirFiles(),
               (std::vector<std::string>{"bbbs\\filedirg.001", "BBBS\\filedirg.002", "bbbs\\filedirg.002"}));
     EXPECT_EQ(DirFilesNew, 1);
+    EXPECT_EQ(DirFilesLeftOut, 0u);
+}
 
-    // 63 characters are stored as 50, which no later search equals.
-    BbbsPath = "bbbs\\" + deep + "\\";
-    FindBbbsDirFiles("filedirc.*");
-    FindBbbsDirFiles("filedirc.*");
-    const std::string cut = ("bbbs\\" + deep + "\\filedirc.001").substr(0, 50);
-    EXPECT_EQ(Settings.DirFiles[4].path.Str(), cut);
-    EXPECT_EQ(Settings.DirFiles[5].path.Str(), cut);
-    EXPECT_EQ(DirFilesNew, 3);
+// A path cut to the 50 characters of a dirfile entry would name no file:
+// such a dirfile is left out and counted, search after search, while one of
+// exactly 50 characters is taken.
+TEST_F(MigrateTest, DirFilesWhosePathPassesFiftyAreLeftOutAndCounted)
+{
+    const struct {
+        std::size_t depth;  // the path is 18 characters longer
+        bool taken;
+    } cases[] = {{32, true}, {33, false}, {45, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        ResetSettings();
+        DirFilesNew = 0;
+        DirFilesLeftOut = 0;
+        const std::string deep(c.depth, 'd');
+        std::filesystem::create_directories("bbbs/" + deep);
+        WriteFile("bbbs/" + deep + "/filedirc.001", "x");
+        WriteFile("bbbs/" + deep + "/filedirc.002", "x");
+        const std::string path = "bbbs\\" + deep + "\\";
+        for (int run = 1; run <= 2; ++run) {
+            BbbsPath = path;
+            FindBbbsDirFiles("filedirc.*");
+        }
+        if (c.taken) {
+            EXPECT_EQ(AllDirFiles(), (std::vector<std::string>{path + "filedirc.001", path + "filedirc.002"}));
+            EXPECT_EQ(Settings.DirFiles[1].path.Length(), 50u);
+            EXPECT_EQ(DirFilesNew, 2);
+            EXPECT_EQ(DirFilesLeftOut, 0u);
+        } else {
+            EXPECT_EQ(Settings.DirFiles.Count(), 0);
+            EXPECT_EQ(DirFilesNew, 0);
+            EXPECT_EQ(DirFilesLeftOut, 4u) << "two files, two searches";
+        }
+    }
 }
 
 TEST_F(MigrateTest, AFullDirFileListTakesNothingMore)
@@ -457,16 +483,26 @@ TEST_F(MigrateTest, ThePathIsLowerCasedWithTheAccentedCapitals)
 
 namespace {
 
-void WriteSampleInstallation()
+void WriteSampleInstallation(const std::filesystem::path& bbbs = "bbbs")
 {
-    WriteFile("bbbs/external.bbb", CrLf({"[af_ext]", "ZIP", "ARJ", "[af_ident]", "00,504B0304", "00,60EA",
-                                         "[af_pack2]", "pkzip -ex", "arj a", "[af_pack2.os2]", "zip -9",
-                                         "arj2 a", "[af_unpack]", "pkunzip -o",
-                                         "arj x"}));
-    WriteFile("bbbs/filedirg.001", "x");
-    WriteFile("bbbs/filedirg.bak", "x");
-    WriteFile("bbbs/filedirc.001", "x");
+    std::filesystem::create_directories(bbbs / "main");
+    WriteFile(bbbs / "external.bbb", CrLf({"[af_ext]", "ZIP", "ARJ", "[af_ident]", "00,504B0304", "00,60EA",
+                                           "[af_pack2]", "pkzip -ex", "arj a", "[af_pack2.os2]", "zip -9",
+                                           "arj2 a", "[af_unpack]", "pkunzip -o",
+                                           "arj x"}));
+    WriteFile(bbbs / "filedirg.001", "x");
+    WriteFile(bbbs / "filedirg.bak", "x");
+    WriteFile(bbbs / "filedirc.001", "x");
 }
+
+// Drive mappings for one test; none are left behind.
+class DriveMapScope {
+public:
+    DriveMapScope() { ClearDriveMap(); }
+    ~DriveMapScope() { ClearDriveMap(); }
+    DriveMapScope(const DriveMapScope&) = delete;
+    DriveMapScope& operator=(const DriveMapScope&) = delete;
+};
 
 }  // namespace
 
@@ -660,4 +696,107 @@ TEST_F(MigrateTest, TheSampleInstallationAgainstTheDemoConfiguration)
     ASSERT_EQ(Settings.DirFiles.Count(), dirfilesBefore + 2);
     EXPECT_EQ(Settings.DirFiles[dirfilesBefore + 1].path.Str(), "bbbs\\filedirg.001");
     EXPECT_EQ(Settings.DirFiles[dirfilesBefore + 2].path.Str(), "bbbs\\filedirc.001");
+}
+
+// Korvane's drive C is a directory here: a BBBS path typed as Korvane sees
+// it is found through the map and stored as typed, in DOS form; the same
+// installation typed as a path of this machine is stored joined with "/".
+TEST_F(MigrateTest, DosPathsThroughTheDriveMapAndPathsOfThisMachine)
+{
+    const DriveMapScope drives;
+    const std::filesystem::path driveC = dir.Path() / "dos" / "c";
+    WriteSampleInstallation(driveC / "BBBS");
+    MapDrive('c', driveC.string());
+    const std::string here = LowerString(dir.Path().string()).Str();  // the temporary name has capitals
+    const struct {
+        std::string typed;
+        std::string stored;  // the directory as stored, with its separator
+        std::string userfile;
+    } cases[] = {
+        {"c:\\bbbs", "c:\\bbbs\\", "c:\\bbbs\\main\\bbbsusr.dat"},
+        {"C:/BBBS", "c:\\bbbs\\", "c:\\bbbs\\main\\bbbsusr.dat"},
+        {"C:\\BBBS\\", "c:\\bbbs\\", "c:\\bbbs\\main\\bbbsusr.dat"},
+        {"c:bbbs", "c:bbbs\\", "c:bbbs\\main\\bbbsusr.dat"},
+        {dir.Path().string() + "/dos/c/BBBS", here + "/dos/c/bbbs/", here + "/dos/c/bbbs/main/bbbsusr.dat"},
+        {dir.Path().string() + "/dos/c/BBBS/", here + "/dos/c/bbbs/", here + "/dos/c/bbbs/main/bbbsusr.dat"},
+        {"dos/c\\bbbs", "dos/c/bbbs/", "dos/c/bbbs/main/bbbsusr.dat"},
+        {"dos\\c\\bbbs", "dos\\c\\bbbs\\", "dos\\c\\bbbs\\main\\bbbsusr.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ResetSettings();
+        RunMigration(Chars(c.typed) + K{KeyCode::Enter, KeyCode::Enter});
+        EXPECT_EQ(BbbsPath.Str(), c.stored);
+        EXPECT_EQ(AllDirFiles(), (std::vector<std::string>{c.stored + "filedirg.001", c.stored + "filedirc.001"}));
+        EXPECT_EQ(Settings.userfile.Str(), c.userfile);
+        ExpectCounts(2, 0);
+    }
+
+    // What is stored is what Korvane opens: c:\bbbs\... in kor.cfg.
+    ResetSettings();
+    RunMigration(Chars("C:/BBBS") + K{KeyCode::Enter, KeyCode::Enter});
+    const std::string saved = ComposeConfig(Settings);
+    EXPECT_NE(saved.find("\r\ndirfile=c:\\bbbs\\filedirg.001\r\ndirfile=c:\\bbbs\\filedirc.001\r\n"),
+              std::string::npos);
+    EXPECT_NE(saved.find("\r\nuserfile=c:\\bbbs\\main\\bbbsusr.dat\r\n"), std::string::npos);
+}
+
+// Without a map for its letter a DOS path means a directory named "c:" here,
+// as it always has: external.bbb is not found and nothing changes.
+TEST_F(MigrateTest, ADriveWithoutAMapIsNotFound)
+{
+    const DriveMapScope drives;
+    WriteSampleInstallation(dir.Path() / "dos" / "c" / "bbbs");
+    MapDrive('D', (dir.Path() / "dos" / "c").string());  // another letter
+    for (const char* typed : {"c:\\bbbs\r", "C:/BBBS\r"}) {
+        SCOPED_TRACE(typed);
+        StepHost host({[typed] { HeadlessScreen::Type(typed); },
+                       [] {
+                           EXPECT_EQ(ScreenText(15, 20, 66), "Could not find external.bbb in specified path..");
+                           PushKeyCode(KeyCode::Enter);
+                       }});
+        HostScope scope(&host);
+        MigrateFromBbbs();
+        EXPECT_TRUE(Settings.userfile.Empty());
+        EXPECT_EQ(Settings.DirFiles.Count(), 0);
+        EXPECT_EQ(Settings.FileTypes.Count(), 0);
+    }
+    EXPECT_EQ(HostPath("c:\\bbbs"), "c:/bbbs");
+}
+
+// Dirfiles whose path passes 50 characters: none is stored, the message after
+// the status box says how many were left out and why, and a second migration
+// adds nothing either.
+TEST_F(MigrateTest, LeftOutDirFilesAreToldAfterTheStatusBox)
+{
+    const std::string deep(40, 'd');
+    WriteSampleInstallation("bbbs/" + deep);
+    WriteFile("bbbs/" + deep + "/filedirc.002", "x");
+    const std::string typed = "bbbs\\" + deep;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        StepHost host({[&typed] { HeadlessScreen::Type(typed + "\r"); },
+                       [] {
+                           EXPECT_EQ(ScreenText(9, 25, 75), " DirFiles;  New    : 0" + std::string(29, ' '));
+                           PushKeyCode(KeyCode::Enter);
+                       },
+                       [] {
+                           const std::string message = "DirFiles left out (path over 50 characters): 3";
+                           EXPECT_EQ(ScreenText(14, 19, 31), "┌══┤InfoBox├═");
+                           EXPECT_EQ(ScreenText(15, 19, 69), "║ " + message + "  ║");
+                           EXPECT_TRUE(AttrsAre(15, 21, 66, 0x2F));
+                           PushKeyCode(KeyCode::Esc);
+                       }});
+        HostScope scope(&host);
+        const CellBuffer before = ScreenCells();
+        MigrateFromBbbs();
+        EXPECT_EQ(ScreenCells(), before);
+        EXPECT_FALSE(ScreenSaved());
+        EXPECT_FALSE(KeyPressed());
+        EXPECT_EQ(Settings.DirFiles.Count(), 0);
+        EXPECT_EQ(DirFilesNew, 0);
+        EXPECT_EQ(DirFilesLeftOut, 3u);
+        EXPECT_EQ(Settings.userfile.Str(), typed + "\\main\\bbbsusr.dat");
+    }
+    EXPECT_EQ(LeftOutMessage(1), "DirFiles left out (path over 50 characters): 1");
 }
