@@ -252,6 +252,29 @@ void ShowMigrateStatus()
     }
 }
 
+bool MigrateWork(const String255& typed, const StepShown& step_begins, const StepShown& step_ends)
+{
+    ArchiversNew = 0;
+    ArchiversUpdated = 0;
+    DirFilesNew = 0;
+    DirFilesLeftOut = 0;
+    BbbsPath = BbbsDirectory(typed);
+    if (BbbsPath.Empty() || !FileExists(Joined(BbbsPath.View(), "external.bbb"))) return false;
+
+    const auto step = [&](std::string_view message, auto&& work) {
+        if (step_begins) step_begins(message);
+        work();
+        if (step_ends) step_ends(message);
+    };
+    step("Getting archivers...", [] { ReadExternalBbb(); });
+    step("Searching for dirfiles...", [] {
+        FindBbbsDirFiles("filedirg.*");
+        FindBbbsDirFiles("filedirc.*");
+    });
+    step("Setting up variables...", [] { SetBbbsUserFile(); });
+    return true;
+}
+
 void MigrateFromBbbs()
 {
     SaveScreen();
@@ -265,32 +288,17 @@ void MigrateFromBbbs()
     DirFilesLeftOut = 0;
     QuickHelp(PathHelp);
     EditLine(BbbsPath, BbbsPath, 50, 255, 25, 8, 3, 0, '.', false);
-    if (BbbsPath.Empty()) {
-        RestoreScreen();
-        return;
-    }
-    BbbsPath = BbbsDirectory(BbbsPath);
     RestoreScreen();
+    if (BbbsPath.Empty()) return;
 
-    if (!FileExists(Joined(BbbsPath.View(), "external.bbb"))) {
+    // Each step announced in a message box, shown before the work it names.
+    const bool found = MigrateWork(
+        BbbsPath, [](std::string_view message) { InfoBox(message); }, [](std::string_view) { RestoreScreen(); });
+    if (!found) {
         InfoBox(NoExternalBbb);
         WaitForAnyKey();
         RestoreScreen();
         return;
     }
-
-    InfoBox("Getting archivers...");
-    ReadExternalBbb();
-    RestoreScreen();
-
-    InfoBox("Searching for dirfiles...");
-    FindBbbsDirFiles("filedirg.*");
-    FindBbbsDirFiles("filedirc.*");
-    RestoreScreen();
-
-    InfoBox("Setting up variables...");
-    SetBbbsUserFile();
-    RestoreScreen();
-
     ShowMigrateStatus();
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,15 @@ String255 BbbsDirectory(const String255& typed);
 // The whole dialogue: the BBBS path box, then the archivers, the dirfiles
 // and the user file, each step announced in a message box, and the counts.
 void MigrateFromBbbs();
+
+// The migration's work without its screens, shared by the dialogue and the
+// command line: the counts set to 0, BbbsPath made the directory of the
+// typed path, then the archivers, the dirfiles and the user file. False,
+// with nothing changed, when the path is empty or has no external.bbb.
+// step_begins is told each step's message ("Getting archivers...") before
+// its work and step_ends after it; either may be empty.
+using StepShown = std::function<void(std::string_view message)>;
+bool MigrateWork(const String255& typed, const StepShown& step_begins = {}, const StepShown& step_ends = {});
 
 // Reads external.bbb under BbbsPath into the file types; counts archivers
 // new and updated. A file that cannot be opened gives nothing.
