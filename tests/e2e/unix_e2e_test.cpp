@@ -470,3 +470,29 @@ TEST(UnixTool, HardLinkedKorCfgSavedAndReadThroughItsOtherName)
     EXPECT_EQ(there.WaitExit(), 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(one), {}), 1);
 }
+
+// In a terminal whose type cannot be used: the message says what is wrong
+// (TERM not set is not "unknown terminal type ''") and the program ends
+// with 1 without touching the terminal.
+TEST(UnixTool, TerminalTypeUnsetOrUnknownIsTold)
+{
+    struct Case {
+        const char* env;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"env -u TERM", "zazize: TERM is not set: set it to this terminal's type (xterm-256color, say)"},
+        {"env TERM=", "zazize: TERM is not set: set it to this terminal's type (xterm-256color, say)"},
+        {"env TERM=no-such-terminal", "zazize: unknown terminal type 'no-such-terminal'"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        TmuxSession t(dir.Path(), std::string(c.env) + " " + ShellQuote(Binary), "xterm-256color", 120, 25);
+        EXPECT_EQ(t.WaitExit(), 1) << c.env;
+        std::vector<std::string> shown;
+        for (const auto& line : t.ScreenWithHistory())
+            if (!line.empty() && line.rfind("Pane is dead", 0) != 0) shown.push_back(line);
+        EXPECT_EQ(shown, std::vector<std::string>{c.message}) << c.env;
+        EXPECT_EQ(t.Format("#{alternate_on}"), "0") << c.env;
+    }
+}
