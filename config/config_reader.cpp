@@ -634,6 +634,7 @@ void ReadAll(LineReader& reader, const ReadListener* listener)
     }
     if (loader.listener && reader.TextAfterCtrlZ()) {
         loader.rawKey = {};
+        if (reader.CtrlZBeganLine()) ++loader.lineNo;
         loader.Tell(Note::TextAfterEnd);
     }
     ConfigLinesRead = loader.lineNo;

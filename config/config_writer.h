@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "config/settings.h"
 
@@ -9,6 +10,10 @@
 // nothing after the last. Lower-cases the extension of every FileType it
 // writes, in place.
 std::string ComposeConfig(SettingsRecord& settings);
+
+// Whether a line is one the writer writes besides the settings: an empty
+// line or a line of one of its boxes.
+bool IsWriterLine(std::string_view line);
 
 // Writes kor.cfg for Settings into the current directory without ever
 // destroying the old file: the text goes to a new file beside it, which is

@@ -419,6 +419,7 @@ bool LineReader::ReadLine(std::string_view& line)
     if (*pos_ == CtrlZ) {  // the end of the file, not an empty line
         atEnd_ = true;
         ctrlZ_ = true;
+        ctrlZLine_ = true;
         ++pos_;
         return false;
     }

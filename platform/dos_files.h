@@ -84,8 +84,10 @@ public:
     std::size_t CutBytes() const { return cut_; }
     std::string_view CutStart() const { return {cutStart_, std::min(cut_, CutShown)}; }
     // After ReadLine gave false: whether a Ctrl-Z ended the file and bytes
-    // other than further Ctrl-Zs stand after it (reads on to find out).
+    // other than further Ctrl-Zs stand after it (reads on to find out), and
+    // whether that Ctrl-Z began a line of its own.
     bool TextAfterCtrlZ();
+    bool CtrlZBeganLine() const { return ctrlZLine_; }
 
 private:
     bool Fill();
@@ -99,6 +101,7 @@ private:
     bool atEnd_ = false;
     bool skipLf_ = false;
     bool ctrlZ_ = false;
+    bool ctrlZLine_ = false;
     std::size_t cut_ = 0;
     char cutStart_[CutShown] = {};
     char line_[MaxLine] = {};

@@ -1,4 +1,5 @@
-// The command line: zazize [--help | --version] [[--] DIRECTORY].
+// The command line: zazize [--help | --version] [[--] DIRECTORY], or one of
+// the verbs for scripts: --print, --check, --set LINE... before the DIRECTORY.
 // Without arguments the program edits kor.cfg of the current directory; with
 // a DIRECTORY it works as if it had been started there.
 #pragma once
@@ -9,18 +10,21 @@
 #include <vector>
 
 struct CommandLine {
-    enum class Action { Edit, Help, Version, Wrong };
+    enum class Action { Edit, Help, Version, Wrong, Print, Check, Set };
     Action action = Action::Edit;
     // Edit: the directory to work in; none for the current directory.
     std::optional<std::string> directory;
     // Wrong: the one-line message, without the program's name.
     std::string problem;
+    // Set: the kor.cfg lines to apply, in order.
+    std::vector<std::string> setLines;
 };
 
 // Reads the arguments after the program's name, left to right: --help (-h)
 // and --version (-V) decide at once; an unknown option or a second argument
 // is Wrong. "--" ends the options, so that a DIRECTORY may begin with "-";
-// a lone "-" is an argument.
+// a lone "-" is an argument. --set takes the arguments after it that hold a
+// "=" as its LINEs (it may be given more than once); one verb per command.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
 // "Usage: zazize ..." and a line break.
