@@ -160,8 +160,8 @@ private:
             break;
         case Kind::UnknownKey: add("unknown key " + Quoted(n.key) + drops); break;
         case Kind::LineCut:
-            add("longer than 255 characters: the last " + std::to_string(n.count) + " (" + Quoted(n.text) +
-                (n.count > n.text.size() ? "..." : "") + ") are cut");
+            add("longer than 255 characters: the last " + std::to_string(n.count) + " ('" + Shown(n.text) +
+                (n.count > n.text.size() ? "..." : "") + "') are cut");
             break;
         case Kind::ValueCut: add(key + ": cut to " + std::to_string(n.count) + " characters: " + Quoted(n.text)); break;
         case Kind::ListFull:

@@ -73,7 +73,7 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-const std::string UsageLine = "Usage: zazize [--help] [--version] [[--] DIRECTORY]";
+const std::string UsageLine = "Usage: zazize [--help] [--version] [VERB] [[--] DIRECTORY]";
 
 // Whether a line that begins so was printed (on the screen or above it).
 bool Printed(const TmuxSession& t, const std::string& start)
@@ -105,12 +105,15 @@ TEST(UnixTool, OptionsAndDirectoryWithoutATerminal)
         {"sub --help", 0, "HELP", {}},
         {"--version", 0, std::string("zazize ") + ZAZIZE_VERSION + "\n", {}},
         {"-V", 0, std::string("zazize ") + ZAZIZE_VERSION + "\n", {}},
-        {"--bogus", 2, "", {"zazize: unknown option '--bogus'", UsageLine}},
-        {"-x sub", 2, "", {"zazize: unknown option '-x'", UsageLine}},
-        {"sub other", 2, "", {"zazize: one DIRECTORY only: 'other' is a second argument", UsageLine}},
-        {"missing", 2, "", {"zazize: cannot work in directory 'missing': No such file or directory"}},
-        {"plain", 2, "", {"zazize: cannot work in directory 'plain': Not a directory"}},
-        {"-- --help", 2, "", {"zazize: cannot work in directory '--help': No such file or directory"}},
+        {"--bogus", 64, "", {"zazize: unknown option '--bogus'", UsageLine}},
+        {"-x sub", 64, "", {"zazize: unknown option '-x'", UsageLine}},
+        {"sub other", 64, "", {"zazize: one DIRECTORY only: 'other' is a second argument", UsageLine}},
+        {"missing", 64, "", {"zazize: cannot work in directory 'missing': No such file or directory"}},
+        {"plain", 64, "", {"zazize: cannot work in directory 'plain': Not a directory"}},
+        {"-- --help", 64, "", {"zazize: cannot work in directory '--help': No such file or directory"}},
+        {"--set", 64, "", {"zazize: --set needs at least one LINE, such as tempdir=/var/kor/tmp", UsageLine}},
+        {"--print --check", 64, "", {"zazize: one verb at a time: '--check' after another", UsageLine}},
+        {"--check missing", 64, "", {"zazize: cannot work in directory 'missing': No such file or directory"}},
         // A good DIRECTORY, but no terminal: the program refuses as it does
         // without arguments, and writes nothing there either.
         {"sub", 1, "", {"zazize: the screen and keyboard must be a terminal"}},
@@ -192,7 +195,7 @@ TEST(UnixTool, OneEditorAtATime)
                                ShellQuote(Binary) + " " + ShellQuote(dir.Path().string()) + "; r=$?; stty -g > " +
                                ShellQuote(modes.string() + ".after") + "; exit $r";
     TmuxSession second(elsewhere.Path(), "sh -c " + ShellQuote(script), "xterm-256color", 200, 25);
-    ASSERT_EQ(second.WaitExit(), 1);
+    ASSERT_EQ(second.WaitExit(), 75);
     // What the terminal shows: the marker, the message right after it, and
     // nothing else (no screen cleared or switched, no other output).
     std::vector<std::string> shown;
