@@ -311,3 +311,89 @@ TEST(UnixTool, ReadOnlyDirectoryAsNobody)
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 2) << "kor.cfg and kor.lnk only";
     }
 }
+
+// --print writes what " Exit (Save) " then writes through the screen, for a
+// few samples, and nothing else is written meanwhile.
+TEST(UnixTool, PrintIsWhatTheScreenSaves)
+{
+    for (const char* sample : {"examples/demo/kor.cfg", "tests/data/full.kor.cfg", "tests/fuzz/corpus_config/nuke.cfg"}) {
+        SCOPED_TRACE(sample);
+        ScratchDir dir;
+        ScratchDir outputs;
+        WriteFile(dir.Path() / "kor.cfg", ReadFile(SourceDir / sample));
+        const auto before = Snapshot(dir.Path());
+        const Ran printed = RunWithoutTerminal(dir.Path(), "--print", outputs.Path());
+        EXPECT_EQ(printed.code, 0);
+        EXPECT_EQ(printed.err, "");
+        EXPECT_EQ(Snapshot(dir.Path()), before) << "--print writes nothing";
+
+        TmuxSession t(dir.Path(), Binary);
+        ASSERT_TRUE(t.WaitFor("Main Menu"));
+        t.Keys("Escape");
+        ASSERT_TRUE(BarOn(t, 14, "Exit"));
+        t.Keys("Enter");
+        ASSERT_EQ(t.WaitExit(), 0);
+        EXPECT_EQ(ReadFile(dir.Path() / "kor.cfg"), printed.out);
+    }
+}
+
+// The verbs from a shell script: the statuses it can tell apart, the
+// messages on standard error, and the lock the screen holds.
+TEST(UnixTool, VerbsForScripts)
+{
+    ScratchDir work;
+    ScratchDir outputs;
+    fs::create_directory(work.Path() / "kor dir");
+    const fs::path cfg = work.Path() / "kor dir" / "kor.cfg";
+    WriteFile(cfg, "tempdir=c:\\a\r\nmy note\r\nuse4dos=yes\r\n");
+
+    Ran r = RunWithoutTerminal(work.Path(), "--check 'kor dir'", outputs.Path());
+    EXPECT_EQ(r.code, 80);
+    EXPECT_EQ(r.out, "kor.cfg:2: not a setting (no key and \"=\"): a save drops this line\n"
+                     "kor.cfg:3: use4dos: 'yes' is neither TRUE nor FALSE: read as FALSE\n");
+    EXPECT_EQ(r.err, "");
+
+    r = RunWithoutTerminal(work.Path(), "--set use4dos=maybe -- 'kor dir'", outputs.Path());
+    EXPECT_EQ(r.code, 64);
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{"zazize: --set 'use4dos=maybe': use4dos: 'maybe' is neither "
+                                                     "TRUE nor FALSE: read as FALSE"});
+    EXPECT_EQ(ReadFile(cfg), "tempdir=c:\\a\r\nmy note\r\nuse4dos=yes\r\n");
+
+    r = RunWithoutTerminal(work.Path(), "--set use4dos=TRUE tempdir=/var/kor/tmp 'kor dir'", outputs.Path());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Lines(r.err), (std::vector<std::string>{
+                                "zazize: kor.cfg:2: not a setting (no key and \"=\"): a save drops this line",
+                                "zazize: kor.cfg:3: use4dos: 'yes' is neither TRUE nor FALSE: read as FALSE"}));
+    const std::string saved = ReadFile(cfg);
+    EXPECT_NE(saved.find("\r\ntempdir=/var/kor/tmp\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\nuse4dos=TRUE\r\n"), std::string::npos);
+
+    r = RunWithoutTerminal(work.Path(), "--set use4dos=TRUE 'kor dir'", outputs.Path());
+    EXPECT_EQ(r.code, 81);
+    EXPECT_EQ(r.err, "");
+    r = RunWithoutTerminal(work.Path(), "--check 'kor dir'", outputs.Path());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile(cfg), saved);
+
+    // While the screen edits the file, every verb is refused at once.
+    TmuxSession t(work.Path() / "kor dir", Binary);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    for (const char* verb : {"--print", "--check", "--set tempdir=x"}) {
+        SCOPED_TRACE(verb);
+        r = RunWithoutTerminal(work.Path(), std::string(verb) + " 'kor dir'", outputs.Path());
+        EXPECT_EQ(r.code, 75);
+        EXPECT_EQ(r.out, "");
+        ASSERT_EQ(Lines(r.err).size(), 1u) << r.err;
+        EXPECT_NE(r.err.find("is already being edited by process " + std::to_string(t.Pid())), std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(ReadFile(cfg), saved);
+    t.Keys("Escape");
+    ASSERT_TRUE(BarOn(t, 14, "Exit"));
+    t.Keys("Up");
+    ASSERT_TRUE(BarOn(t, 13, "Quit"));
+    t.Keys("Enter");
+    EXPECT_EQ(t.WaitExit(), 0);
+}
