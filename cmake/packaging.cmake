@@ -32,6 +32,32 @@ string(CONFIGURE [[
 ]] ZAZIZE_GZIP_MANPAGE_CODE @ONLY)
 install(CODE "${ZAZIZE_GZIP_MANPAGE_CODE}")
 
+# Bash completion of the options, the verbs and the keys after --set.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/zazize.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zazize)
+
+# The Debian package's own documents: the copyright file and the changelog,
+# gzipped without name or time stamp, under /usr/share/doc/zazize. Only the
+# package's install (ZAZIZE_DEBIAN_DOCS, set by CPack below) puts them there.
+set(ZAZIZE_DEBIAN_SOURCE ${PROJECT_SOURCE_DIR}/cmake/debian)
+set(ZAZIZE_DOC_DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zazize)
+string(CONFIGURE [[
+  if(ZAZIZE_DEBIAN_DOCS)
+    set(zazize_docdir "@ZAZIZE_DOC_DESTINATION@")
+    if(NOT IS_ABSOLUTE "${zazize_docdir}")
+      set(zazize_docdir "${CMAKE_INSTALL_PREFIX}/${zazize_docdir}")
+    endif()
+    # file(INSTALL) puts DESTDIR in front itself; gzip needs it spelt out.
+    file(INSTALL "@ZAZIZE_DEBIAN_SOURCE@/copyright" "@ZAZIZE_DEBIAN_SOURCE@/changelog"
+         DESTINATION "${zazize_docdir}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    execute_process(COMMAND gzip -9nf "$ENV{DESTDIR}${zazize_docdir}/changelog" RESULT_VARIABLE zazize_gzip_result)
+    if(NOT zazize_gzip_result EQUAL 0)
+      message(FATAL_ERROR "gzip ${zazize_docdir}/changelog failed: ${zazize_gzip_result}")
+    endif()
+  endif()
+]] ZAZIZE_DEBIAN_DOCS_CODE @ONLY)
+install(CODE "${ZAZIZE_DEBIAN_DOCS_CODE}")
+
 # The Debian package: `cpack` in the build directory writes
 # zazize_<version>_<arch>.deb there. Its Depends line comes from
 # dpkg-shlibdeps (package dpkg-dev), which names the packages of the shared
@@ -62,5 +88,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_CUSTOM_INSTALL_VARIABLES ZAZIZE_GZIP_MANPAGES=ON)
+set(CPACK_CUSTOM_INSTALL_VARIABLES ZAZIZE_GZIP_MANPAGES=ON ZAZIZE_DEBIAN_DOCS=ON)
 include(CPack)

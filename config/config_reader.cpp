@@ -1,5 +1,6 @@
 #include "config/config_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "screen/file_names.h"
 
 int ConfigOpenError = 0;
+std::size_t ConfigLinesRead = 0;
 
 namespace {
 
@@ -170,45 +172,6 @@ std::string_view SecondWord(std::string_view piece)
     return FirstWord(piece.substr(after));
 }
 
-void ApplyLogLevel(std::string_view value)
-{
-    ForEachPiece(value, [](std::string_view piece) {
-        if (piece.size() > 10) return;
-        char buf[10];
-        const std::string_view word = LowerAscii(piece, buf);
-        for (const LogFlagName& f : LogFlagNames)
-            if (Same(f.Keyword, word)) Settings.loglevel.Include(f.Flag);
-    });
-}
-
-void ApplyNukeAction(NukeMethod& m, std::string_view value)
-{
-    ForEachPiece(value, [&m](std::string_view rawPiece) {
-        char buf[LineReader::MaxLine];
-        const std::string_view piece = LowerAscii(rawPiece, buf);
-        const std::string_view first = FirstWord(piece);
-        const bool twoWords = WordCountView(piece) == 2;
-        if (Same(piece, "erase") && m.moveto.Empty()) {
-            m.erase = true;
-        } else if (Same(first, "moveto") && twoWords) {
-            m.moveto = SecondWord(piece);
-            m.erase = false;
-        } else if ((Same(first, "external") || Same(first, "extern")) && twoWords) {
-            m.external = SecondWord(piece);
-        } else if (Same(piece, "dizit")) {
-            m.dizit = true;
-        } else if (Same(piece, "notify_user")) {
-            m.notify_user = true;
-        } else if (Same(piece, "notify_sysop")) {
-            m.notify_sysop = true;
-        } else if (Same(first, "remove_credits")) {
-            m.remove_credits = twoWords ? TextToIntView(SecondWord(piece)) : 0;
-        } else if (Same(first, "give_credits")) {
-            m.give_credits = twoWords ? TextToIntView(SecondWord(piece)) : 0;
-        }
-    });
-}
-
 // The suffixes of file-type keys, each a bit.
 enum Suffix : std::uint16_t {
     SufDefine = 1 << 0,
@@ -284,112 +247,326 @@ inline const char* FindSpaceOrEquals(const char* p, const char* end)
     return p;
 }
 
-// The state of one reading: whether the last nuke_name line was refused
-// because the list was full (its per-method lines are then dropped too).
+using Note = ReadNote::Kind;
+
+// The state of one reading: the line number, the listener if any, and
+// whether the last nuke_name line was refused because the list was full (its
+// per-method lines are then dropped too).
 struct Loader {
+    const ReadListener* listener = nullptr;
+    // Lines of --set: each names its entry rather than adding a twin.
+    bool namedEntries = false;
+    std::size_t lineNo = 0;
+    std::string_view rawKey;
     bool methodRefused = false;
+    // namedEntries: the method that per-method lines go to (1 to count), 0 for none.
+    std::size_t namedMethod = 0;
+
+    void Tell(Note kind, std::string_view text = {}, std::int64_t number = 0, std::size_t count = 0,
+              const void* field = nullptr) const
+    {
+        ReadNote n;
+        n.kind = kind;
+        n.line = lineNo;
+        n.key = rawKey;
+        n.text = text;
+        n.number = number;
+        n.count = count;
+        n.field = field;
+        (*listener)(n);
+    }
+
+    template <std::size_t N>
+    void Store(ShortString<N>& field, std::string_view value)
+    {
+        field = value;
+        if (listener) {
+            if (value.size() > N) Tell(Note::ValueCut, field.View(), 0, N, &field);
+            Tell(Note::Set, field.View(), 0, 0, &field);
+        }
+    }
+
+    void StoreToggle(bool& field, std::string_view value, bool trueOnly)
+    {
+        const bool isTrue = EqualsInCapitals(value, "TRUE");
+        const bool isFalse = !isTrue && EqualsInCapitals(value, "FALSE");
+        field = trueOnly ? isTrue : !isFalse;
+        if (listener) {
+            if (!isTrue && !isFalse) Tell(Note::NotBoolean, value, field ? 1 : 0);
+            Tell(Note::Set, field ? "TRUE" : "FALSE", 0, 0, &field);
+        }
+    }
+
+    // A 16-bit number; shown is what a note quotes (the value, or the whole
+    // piece of a nuke_action); without given the number is missing.
+    void StoreNumber(std::uint16_t& field, std::string_view value, std::string_view shown, bool given = true)
+    {
+        field = given ? TextToIntView(value) : 0;
+        if (listener) {
+            std::int32_t v = 0;
+            if (!given || !ReadNumberView(value, v)) {
+                Tell(Note::NotNumber, shown);
+            } else if (v < 0 || v > 0xFFFF) {
+                Tell(Note::NumberWraps, shown, field);
+            }
+            TellSetNumber(field, &field);
+        }
+    }
+
+    void TellSetNumber(std::int32_t value, const void* field) const
+    {
+        const String255 text = IntToText(value);
+        Tell(Note::Set, text.View(), value, 0, field);
+    }
+
+    void ApplyLogLevel(std::string_view value)
+    {
+        ForEachPiece(value, [this](std::string_view piece) {
+            bool matched = false;
+            if (piece.size() <= 10) {
+                char buf[10];
+                const std::string_view word = LowerAscii(piece, buf);
+                for (const LogFlagName& f : LogFlagNames) {
+                    if (Same(f.Keyword, word)) {
+                        Settings.loglevel.Include(f.Flag);
+                        matched = true;
+                    }
+                }
+            }
+            if (!matched && listener && !TrimSpaces(piece).empty()) Tell(Note::PieceIgnored, piece);
+        });
+    }
+
+    void ApplyNukeAction(NukeMethod& m, std::string_view value)
+    {
+        ForEachPiece(value, [&m, this](std::string_view rawPiece) {
+            char buf[LineReader::MaxLine];
+            const std::string_view piece = LowerAscii(rawPiece, buf);
+            const std::string_view first = FirstWord(piece);
+            const bool twoWords = WordCountView(piece) == 2;
+            if (Same(piece, "erase") && m.moveto.Empty()) {
+                m.erase = true;
+            } else if (Same(first, "moveto") && twoWords) {
+                if (listener && m.erase) Tell(Note::EraseDropped, rawPiece);
+                m.moveto = SecondWord(piece);
+                m.erase = false;
+                if (listener) Tell(Note::Set, m.moveto.View(), 0, 0, &m.moveto);
+            } else if ((Same(first, "external") || Same(first, "extern")) && twoWords) {
+                m.external = SecondWord(piece);
+                if (listener) Tell(Note::Set, m.external.View(), 0, 0, &m.external);
+            } else if (Same(piece, "dizit")) {
+                m.dizit = true;
+            } else if (Same(piece, "notify_user")) {
+                m.notify_user = true;
+            } else if (Same(piece, "notify_sysop")) {
+                m.notify_sysop = true;
+            } else if (Same(first, "remove_credits")) {
+                StoreNumber(m.remove_credits, SecondWord(piece), rawPiece, twoWords);
+            } else if (Same(first, "give_credits")) {
+                StoreNumber(m.give_credits, SecondWord(piece), rawPiece, twoWords);
+            } else if (listener && !TrimSpaces(piece).empty()) {
+                Tell(Same(piece, "erase") ? Note::EraseDropped : Note::PieceIgnored, rawPiece);
+            }
+        });
+    }
+
+    FileType* TypeFor(std::string_view key)
+    {
+        const std::uint8_t n = FindFileType(key);
+        return n == 0 ? nullptr : &Settings.FileTypes[n];
+    }
 
     void ApplyFileTypeKey(std::string_view key, std::size_t firstDot, std::string_view value)
     {
         const unsigned suffixes = SuffixesIn(key, firstDot);
-        if (suffixes == 0) return;
-        const bool define = (suffixes & SufDefine) != 0;
-        if (define) {
-            FileType* t = Settings.FileTypes.Add();
-            if (!t) return;  // the list is full: the line is skipped
-            t->extension = key.substr(0, firstDot);
-            const auto comma = value.find(',');
-            if (comma != std::string_view::npos) {
-                t->recognition_offset = value.substr(0, comma);
-                t->recognition_bytes = value.substr(comma + 1);
-            }
+        if (suffixes == 0) {
+            if (listener) Tell(Note::UnknownKey);
+            return;
         }
-        const std::uint8_t n = FindFileType(key);
-        if (n == 0) return;
-        FileType& t = Settings.FileTypes[n];
+        const bool define = (suffixes & SufDefine) != 0;
+        if (define) Define(key, firstDot, value);
+        FileType* found = TypeFor(key);
+        if (!found) {
+            if (listener && !define) Tell(Note::NoFileType);
+            return;
+        }
+        FileType& t = *found;
         const auto has = [suffixes](Suffix s) { return (suffixes & s) != 0; };
-        if (!define && has(SufName)) t.name = value;
-        if (has(SufPreDesc)) t.predesc = value;
+        if (!define && has(SufName)) Store(t.name, value);
+        if (has(SufPreDesc)) Store(t.predesc, value);
         if (has(SufDesc)) {
             const auto comma = value.find(',');
             if (comma != std::string_view::npos) {
-                t.desc_offset = value.substr(0, comma);
-                t.desc_length = TextToLongView(value.substr(comma + 1));
+                Store(t.desc_offset, value.substr(0, comma));
+                const std::string_view length = value.substr(comma + 1);
+                t.desc_length = TextToLongView(length);
+                if (listener) {
+                    std::int32_t v = 0;
+                    if (!ReadNumberView(length, v)) Tell(Note::NotNumber, length);
+                    TellSetNumber(t.desc_length, &t.desc_length);
+                }
+            } else if (listener) {
+                Tell(Note::NoComma, value);
             }
         }
-        if (has(SufExpandOs2)) t.expand_os2 = value;
-        if (has(SufExpandDos)) t.expand_dos = value;
-        if (has(SufArchiveOs2)) t.archive_os2 = value;
-        if (has(SufArchiveDos)) t.archive_dos = value;
-        if (has(SufEditOs2)) t.edit_os2 = value;
-        if (has(SufEditDos)) t.edit_dos = value;
-        if (has(SufViewOs2)) t.view_os2 = value;
-        if (has(SufViewDos)) t.view_dos = value;
-        if (has(SufCommentOs2)) t.comment_os2 = value;
-        if (has(SufCommentDos)) t.comment_dos = value;
+        if (has(SufExpandOs2)) Store(t.expand_os2, value);
+        if (has(SufExpandDos)) Store(t.expand_dos, value);
+        if (has(SufArchiveOs2)) Store(t.archive_os2, value);
+        if (has(SufArchiveDos)) Store(t.archive_dos, value);
+        if (has(SufEditOs2)) Store(t.edit_os2, value);
+        if (has(SufEditDos)) Store(t.edit_dos, value);
+        if (has(SufViewOs2)) Store(t.view_os2, value);
+        if (has(SufViewDos)) Store(t.view_dos, value);
+        if (has(SufCommentOs2)) Store(t.comment_os2, value);
+        if (has(SufCommentDos)) Store(t.comment_dos, value);
+    }
+
+    // A ".define" line: a new entry, or with namedEntries the one already
+    // there under that extension.
+    void Define(std::string_view key, std::size_t firstDot, std::string_view value)
+    {
+        FileType* t = namedEntries ? TypeFor(key) : nullptr;
+        const bool existing = t != nullptr;
+        if (!t) {
+            t = Settings.FileTypes.Add();
+            if (!t) {  // the list is full: the line is skipped
+                if (listener) Tell(Note::ListFull, {}, 0, FileTypeList::Capacity);
+                return;
+            }
+            Store(t->extension, key.substr(0, firstDot));
+            if (listener && t->extension.Empty()) Tell(Note::EmptyEntry);
+        }
+        const auto comma = value.find(',');
+        if (comma != std::string_view::npos) {
+            Store(t->recognition_offset, value.substr(0, comma));
+            Store(t->recognition_bytes, value.substr(comma + 1));
+        } else if (!value.empty()) {
+            if (listener) Tell(Note::NoComma, value);
+        } else if (existing) {
+            Store(t->recognition_offset, {});
+            Store(t->recognition_bytes, {});
+        }
     }
 
     NukeMethod* CurrentMethod()
     {
+        if (namedEntries) return namedMethod == 0 ? nullptr : &Settings.NukeMethods[namedMethod];
         if (methodRefused || Settings.NukeMethods.Empty()) return nullptr;
         return &Settings.NukeMethods.Last();
+    }
+
+    // The method of a per-method line; notes a line that has none.
+    NukeMethod* MethodForLine()
+    {
+        NukeMethod* m = CurrentMethod();
+        if (!m && listener) Tell(methodRefused ? Note::MethodDropped : Note::NoNukeMethod);
+        return m;
+    }
+
+    // A dirfile path as stored: cut to its capacity, lower-cased.
+    static ShortString<50> StoredPath(std::string_view value)
+    {
+        char buf[ShortString<50>::Capacity];
+        const std::size_t n = std::min(value.size(), sizeof buf);
+        for (std::size_t i = 0; i < n; ++i)
+            buf[i] = static_cast<char>(LowerChar(static_cast<std::uint8_t>(value[i])));
+        return std::string_view(buf, n);
+    }
+
+    void AddDirFile(std::string_view value)
+    {
+        DirFileList& list = Settings.DirFiles;
+        if (namedEntries) {
+            const ShortString<50> wanted = StoredPath(value);
+            for (const DirFile& d : list)
+                if (Same(d.path.View(), wanted.View())) return;  // already there
+        }
+        DirFile* d = list.Add();
+        if (!d) {
+            if (listener) Tell(Note::ListFull, {}, 0, DirFileList::Capacity);
+            return;
+        }
+        d->path = StoredPath(value);
+        if (listener) {
+            constexpr std::size_t cap = decltype(d->path)::Capacity;
+            if (value.size() > cap) Tell(Note::ValueCut, d->path.View(), 0, cap, &d->path);
+            if (d->path.Empty()) Tell(Note::EmptyEntry);
+        }
+    }
+
+    void NameMethod(std::string_view value)
+    {
+        NukeMethodList& list = Settings.NukeMethods;
+        if (namedEntries) {
+            for (std::size_t n = 1; n <= list.Count(); ++n) {
+                if (Same(list[n].name.View(), value)) {
+                    namedMethod = n;
+                    return;
+                }
+            }
+        }
+        if (NukeMethod* m = list.Add()) {
+            Store(m->name, value);
+            methodRefused = false;
+            namedMethod = list.Count();
+            if (listener && m->name.Empty()) Tell(Note::EmptyEntry);
+        } else {
+            methodRefused = true;
+            namedMethod = 0;
+            if (listener) Tell(Note::ListFull, {}, 0, NukeMethodList::Capacity);
+        }
     }
 
     void ApplyGlobalKey(Key id, std::string_view value)
     {
         SettingsRecord& s = Settings;
         switch (id) {
-        case Key::TempDir: s.tempdir = value; break;
-        case Key::BuedDir: s.bueddir = value; break;
-        case Key::LogFile: s.logfile = value; break;
-        case Key::UserFile: s.userfile = value; break;
-        case Key::RecycleBin: s.recycle_bin = value; break;
-        case Key::NukeMsgFile: s.nuke_msg_file = value; break;
-        case Key::ColorFile: s.colorfile = value; break;
-        case Key::CommentFile: s.commentfile = value; break;
-        case Key::RedirectExt: s.redirect_ext = value; break;
-        case Key::DirFileKey:
-            if (DirFile* d = s.DirFiles.Add()) {
-                d->path = value;
-                for (std::size_t i = 1; i <= d->path.Length(); ++i)
-                    d->path.Set(i, static_cast<char>(LowerChar(d->path.At(i))));
-            }
-            break;
-        case Key::BbbsRegNum: s.bbbsregnum = TextToIntView(value); break;
-        case Key::Use4Dos: s.use4dos = EqualsInCapitals(value, "TRUE"); break;
-        case Key::Bbbs333: s.bbbs333 = !EqualsInCapitals(value, "FALSE"); break;
-        case Key::Bbbs333_10: s.bbbs333_10 = !EqualsInCapitals(value, "FALSE"); break;
-        case Key::Mode50: s.mode50 = !EqualsInCapitals(value, "FALSE"); break;
-        case Key::StripCrlfDiz: s.strip_crlf_diz = !EqualsInCapitals(value, "FALSE"); break;
-        case Key::StripHiDiz: s.strip_hi_diz = !EqualsInCapitals(value, "FALSE"); break;
-        case Key::StripMultiSpace: s.strip_multi_space = !EqualsInCapitals(value, "FALSE"); break;
-        case Key::ShowExtOutput: s.show_ext_output = !EqualsInCapitals(value, "FALSE"); break;
-        case Key::UseAreaDescription: s.use_area_description = !EqualsInCapitals(value, "FALSE"); break;
+        case Key::TempDir: Store(s.tempdir, value); break;
+        case Key::BuedDir: Store(s.bueddir, value); break;
+        case Key::LogFile: Store(s.logfile, value); break;
+        case Key::UserFile: Store(s.userfile, value); break;
+        case Key::RecycleBin: Store(s.recycle_bin, value); break;
+        case Key::NukeMsgFile: Store(s.nuke_msg_file, value); break;
+        case Key::ColorFile: Store(s.colorfile, value); break;
+        case Key::CommentFile: Store(s.commentfile, value); break;
+        case Key::RedirectExt: Store(s.redirect_ext, value); break;
+        case Key::DirFileKey: AddDirFile(value); break;
+        case Key::BbbsRegNum: StoreNumber(s.bbbsregnum, value, value); break;
+        case Key::Use4Dos: StoreToggle(s.use4dos, value, true); break;
+        case Key::Bbbs333: StoreToggle(s.bbbs333, value, false); break;
+        case Key::Bbbs333_10: StoreToggle(s.bbbs333_10, value, false); break;
+        case Key::Mode50: StoreToggle(s.mode50, value, false); break;
+        case Key::StripCrlfDiz: StoreToggle(s.strip_crlf_diz, value, false); break;
+        case Key::StripHiDiz: StoreToggle(s.strip_hi_diz, value, false); break;
+        case Key::StripMultiSpace: StoreToggle(s.strip_multi_space, value, false); break;
+        case Key::ShowExtOutput: StoreToggle(s.show_ext_output, value, false); break;
+        case Key::UseAreaDescription: StoreToggle(s.use_area_description, value, false); break;
         case Key::LogLevelKey: ApplyLogLevel(value); break;
-        case Key::NukeName:
-            if (NukeMethod* m = s.NukeMethods.Add()) {
-                m->name = value;
-                methodRefused = false;
-            } else {
-                methodRefused = true;
-            }
-            break;
+        case Key::NukeName: NameMethod(value); break;
         case Key::NukeNotifyUserFile:
-            if (NukeMethod* m = CurrentMethod()) m->notify_user_file = value;
+            if (NukeMethod* m = MethodForLine()) Store(m->notify_user_file, value);
             break;
         case Key::NukeNotifySysopFile:
-            if (NukeMethod* m = CurrentMethod()) m->notify_sysop_file = value;
+            if (NukeMethod* m = MethodForLine()) Store(m->notify_sysop_file, value);
             break;
         case Key::NukeAddToDescription:
-            if (NukeMethod* m = CurrentMethod()) m->add_to_description = value;
+            if (NukeMethod* m = MethodForLine()) Store(m->add_to_description, value);
             break;
         case Key::NukeLookFor:
-            if (NukeMethod* m = CurrentMethod()) m->lookfor = value;
+            if (NukeMethod* m = MethodForLine()) Store(m->lookfor, value);
             break;
         case Key::NukeAction:
-            if (NukeMethod* m = CurrentMethod()) ApplyNukeAction(*m, value);
+            if (NukeMethod* m = MethodForLine()) ApplyNukeAction(*m, value);
             break;
         }
+    }
+
+    // Before ApplyLine: the next line's number, and what was cut of it.
+    void NextLine(std::size_t cutBytes, std::string_view cutStart)
+    {
+        ++lineNo;
+        rawKey = {};
+        if (listener && cutBytes > 0) Tell(Note::LineCut, cutStart, 0, cutBytes);
     }
 
     void ApplyLine(std::string_view line)
@@ -405,7 +582,11 @@ struct Loader {
         const char* eq = wordEnd;
         if (eq != end && *eq != '=')
             eq = static_cast<const char*>(std::memchr(eq, '=', static_cast<std::size_t>(end - eq)));
-        if (eq == nullptr || eq == end || wordEnd == p) return;  // no "=", or an empty key
+        if (eq == nullptr || eq == end || wordEnd == p) {  // no "=", or an empty key
+            if (listener && p != end) Tell(Note::NotASetting, line);
+            return;
+        }
+        if (listener) rawKey = std::string_view(p, static_cast<std::size_t>(wordEnd - p));
         char keyBuf[LineReader::MaxLine];
         std::size_t keyLen = 0;
         std::size_t dot = std::string_view::npos;
@@ -422,7 +603,11 @@ struct Loader {
             ApplyFileTypeKey(key, dot, value);
         } else {
             Key id;
-            if (FindGlobalKey(key, id)) ApplyGlobalKey(id, value);
+            if (FindGlobalKey(key, id)) {
+                ApplyGlobalKey(id, value);
+            } else if (listener) {
+                Tell(Note::UnknownKey);
+            }
         }
     }
 };
@@ -431,6 +616,28 @@ void FinishLoad()
 {
     String255& bin = Settings.recycle_bin;
     if (!bin.Empty() && bin.Last() != '\\') bin.Append('\\');
+}
+
+const ReadListener* Given(const ReadListener* listener)
+{
+    return listener && *listener ? listener : nullptr;
+}
+
+void ReadAll(LineReader& reader, const ReadListener* listener)
+{
+    Loader loader;
+    loader.listener = Given(listener);
+    std::string_view line;
+    while (reader.ReadLine(line)) {
+        loader.NextLine(reader.CutBytes(), reader.CutStart());
+        loader.ApplyLine(line);
+    }
+    if (loader.listener && reader.TextAfterCtrlZ()) {
+        loader.rawKey = {};
+        if (reader.CtrlZBeganLine()) ++loader.lineNo;
+        loader.Tell(Note::TextAfterEnd);
+    }
+    ConfigLinesRead = loader.lineNo;
 }
 
 }  // namespace
@@ -444,18 +651,32 @@ std::uint8_t FindFileType(std::string_view key)
     return 0;
 }
 
-void ApplyConfigText(std::string_view bytes)
+void ApplyConfigText(std::string_view bytes, const ReadListener* listener)
 {
     LineReader reader(bytes);
-    Loader loader;
-    std::string_view line;
-    while (reader.ReadLine(line)) loader.ApplyLine(line);
+    ReadAll(reader, listener);
     FinishLoad();
 }
 
-bool LoadConfig()
+void ApplyConfigLines(const std::vector<std::string>& lines, std::size_t firstLine, const ReadListener* listener)
+{
+    Loader loader;
+    loader.listener = Given(listener);
+    loader.namedEntries = true;
+    loader.lineNo = firstLine - 1;
+    for (const std::string& whole : lines) {
+        const std::string_view line = whole;
+        const std::size_t cut = line.size() > LineReader::MaxLine ? line.size() - LineReader::MaxLine : 0;
+        loader.NextLine(cut, cut > 0 ? line.substr(LineReader::MaxLine, LineReader::CutShown) : std::string_view());
+        loader.ApplyLine(line.substr(0, LineReader::MaxLine));
+    }
+    FinishLoad();
+}
+
+bool LoadConfig(const ReadListener* listener)
 {
     ConfigOpenError = 0;
+    ConfigLinesRead = 0;
     DosFile file;
     const int err = file.OpenRead(HostPath(ConfigFileName));
     if (err != 0) {
@@ -466,9 +687,7 @@ bool LoadConfig()
     }
     {
         LineReader reader(file);
-        Loader loader;
-        std::string_view line;
-        while (reader.ReadLine(line)) loader.ApplyLine(line);
+        ReadAll(reader, listener);
     }
     file.Close();
     FinishLoad();

@@ -330,6 +330,17 @@ void RewriteInPlace(const std::string& target, std::string_view text, int openEr
 
 }  // namespace
 
+bool IsWriterLine(std::string_view line)
+{
+    if (line.empty()) return true;
+    const auto in = [line](const auto& box) {
+        for (std::string_view l : box)
+            if (l == line) return true;
+        return false;
+    };
+    return in(TitleBox) || in(GlobalVariablesBox) || in(NukeMethodsBox) || in(FileTypesBox);
+}
+
 std::string ComposeConfig(SettingsRecord& settings)
 {
     std::string out;

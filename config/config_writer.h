@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "config/settings.h"
 
@@ -15,6 +16,10 @@ std::string ComposeConfig(SettingsRecord& settings);
 // followed. error is 0, or the errno of a link that cannot be followed, and
 // then the path is kor.cfg's own.
 std::string ConfigTargetPath(int& error);
+
+// Whether a line is one the writer writes besides the settings: an empty
+// line or a line of one of its boxes.
+bool IsWriterLine(std::string_view line);
 
 // Writes kor.cfg for Settings into the current directory without ever
 // destroying the old file: the text goes to a new file beside it, which is

@@ -63,6 +63,12 @@ std::int32_t TextToLongView(std::string_view s)
     return ParseNumber(s, v) ? v : 0;
 }
 
+bool ReadNumberView(std::string_view s, std::int32_t& value)
+{
+    value = 0;
+    return ParseNumber(s, value);
+}
+
 std::uint16_t TextToIntView(std::string_view s)
 {
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(TextToLongView(s)) & 0xFFFFu);

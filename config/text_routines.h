@@ -36,6 +36,9 @@ String255 IntToText(std::int32_t n);
 // The same rules on a view, for the reader's single pass.
 std::int32_t TextToLongView(std::string_view s);
 std::uint16_t TextToIntView(std::string_view s);
+// Whether the text is a valid number by those rules, and its 32-bit value
+// (0 when it is not).
+bool ReadNumberView(std::string_view s, std::int32_t& value);
 // The text without leading and trailing spaces: ExtractWords(1, WordCount(s), s).
 std::string_view TrimSpaces(std::string_view s);
 // The first word: ExtractWords(1, 1, s).

@@ -448,12 +448,29 @@ void LineReader::Consume(const char* terminator)
     pos_ = terminator + 1;
     if (*terminator == CtrlZ) {
         atEnd_ = true;
+        ctrlZ_ = true;
     } else if (*terminator == '\r') {
         if (pos_ != end_) {
             if (*pos_ == '\n') ++pos_;
         } else {
             skipLf_ = true;
         }
+    }
+}
+
+void LineReader::NoteCut(const char* from, std::size_t n)
+{
+    if (cut_ < CutShown) std::memcpy(cutStart_ + cut_, from, std::min(n, CutShown - cut_));
+    cut_ += n;
+}
+
+bool LineReader::TextAfterCtrlZ()
+{
+    if (!ctrlZ_) return false;
+    for (;;) {
+        for (; pos_ != end_; ++pos_)
+            if (*pos_ != CtrlZ) return true;
+        if (!Fill()) return false;
     }
 }
 
@@ -473,19 +490,27 @@ bool LineReader::ReadLine(std::string_view& line)
     }
     if (*pos_ == CtrlZ) {  // the end of the file, not an empty line
         atEnd_ = true;
+        ctrlZ_ = true;
+        ctrlZLine_ = true;
+        ++pos_;
         return false;
     }
+    cut_ = 0;
     // Most lines lie wholly in the buffer.
     const char* start = pos_;
     const char* t = FindTerminator(start, end_);
     if (t != end_) {
-        line = std::string_view(start, std::min<std::size_t>(static_cast<std::size_t>(t - start), MaxLine));
+        const auto whole = static_cast<std::size_t>(t - start);
+        if (whole > MaxLine) NoteCut(start + MaxLine, whole - MaxLine);
+        line = std::string_view(start, std::min(whole, MaxLine));
         Consume(t);
         return true;
     }
     // The line goes on past the buffer: gather its first 255 bytes.
-    std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(end_ - start), MaxLine);
+    const auto here = static_cast<std::size_t>(end_ - start);
+    std::size_t len = std::min(here, MaxLine);
     std::memcpy(line_, start, len);
+    if (here > MaxLine) NoteCut(start + MaxLine, here - MaxLine);
     for (;;) {
         if (!Fill()) {
             atEnd_ = true;
@@ -493,9 +518,11 @@ bool LineReader::ReadLine(std::string_view& line)
             return true;
         }
         t = FindTerminator(pos_, end_);
-        const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(t - pos_), MaxLine - len);
+        const auto piece = static_cast<std::size_t>(t - pos_);
+        const std::size_t take = std::min(piece, MaxLine - len);
         std::memcpy(line_ + len, pos_, take);
         len += take;
+        if (piece > take) NoteCut(pos_ + take, piece - take);
         if (t != end_) {
             Consume(t);
             line = std::string_view(line_, len);

@@ -4,6 +4,7 @@
 // ordinary files by wildcard, owns open files and reads text lines.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -105,9 +106,21 @@ public:
     // the end of the file.
     bool ReadLine(std::string_view& line);
 
+    // For the last line read: how many bytes after its 255th were skipped,
+    // and the first of them (up to CutShown bytes).
+    static constexpr std::size_t CutShown = 24;
+    std::size_t CutBytes() const { return cut_; }
+    std::string_view CutStart() const { return {cutStart_, std::min(cut_, CutShown)}; }
+    // After ReadLine gave false: whether a Ctrl-Z ended the file and bytes
+    // other than further Ctrl-Zs stand after it (reads on to find out), and
+    // whether that Ctrl-Z began a line of its own.
+    bool TextAfterCtrlZ();
+    bool CtrlZBeganLine() const { return ctrlZLine_; }
+
 private:
     bool Fill();
     void Consume(const char* terminator);
+    void NoteCut(const char* from, std::size_t n);
 
     int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
@@ -115,5 +128,9 @@ private:
     const char* end_ = nullptr;
     bool atEnd_ = false;
     bool skipLf_ = false;
+    bool ctrlZ_ = false;
+    bool ctrlZLine_ = false;
+    std::size_t cut_ = 0;
+    char cutStart_[CutShown] = {};
     char line_[MaxLine] = {};
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::string_view Usage = "Usage: zazize [--help] [--version] [--drive L=DIR]... [[--] DIRECTORY]\n";
+constexpr std::string_view Usage = "Usage: zazize [--help] [--version] [--drive L=DIR]... [VERB] [[--] DIRECTORY]\n";
 
 constexpr std::string_view Description =
     "Edit kor.cfg, the configuration file of the Korvane file-area manager,\n"
@@ -29,6 +29,20 @@ constexpr std::string_view Description =
     "                  (as c:\\bbbs in the BBBS migration); repeatable\n"
     "  --              no options follow (for a DIRECTORY beginning with '-')\n"
     "\n"
+    "Verbs, for scripts: without the screen, each takes kor.cfg as the screen\n"
+    "does (one at a time) and never reads standard input.\n"
+    "  --print         write to standard output what \"Exit (Save)\" would write\n"
+    "                  to kor.cfg now (the presets' file without one); nothing\n"
+    "                  is written to disk\n"
+    "  --check         list each line of kor.cfg that a save would drop or\n"
+    "                  change, as kor.cfg:LINE: what happens to it\n"
+    "  --set LINE...   apply kor.cfg lines such as tempdir=/var/kor/tmp as if\n"
+    "                  they stood at the end of kor.cfg, then save it as\n"
+    "                  \"Exit (Save)\" does; a LINE that would be dropped or cut\n"
+    "                  is refused and nothing is written. A dirfile, a\n"
+    "                  .define or a nuke_name LINE names its entry: one already\n"
+    "                  there is used, not added twice\n"
+    "\n"
     "Environment:\n"
     "  TERM            the terminal type, looked up in the terminfo database\n"
     "  COLORTERM       truecolor or 24bit: the terminal shows direct colour\n"
@@ -42,11 +56,34 @@ constexpr std::string_view Description =
     "  ZAZIZE_DRIVES   drive mappings as for --drive, separated by \";\":\n"
     "                  C=/srv/dos/c;D=/srv/dos/d (a --drive wins for its letter)\n"
     "\n"
-    "Exit status: 0 after the closing screen; 1 when the terminal cannot be\n"
-    "used or kor.cfg is already being edited; 2 for a wrong command line or\n"
-    "DIRECTORY; the error number after \"Runtime error NNN\".\n"
+    "Exit status:\n"
+    "  0    the closing screen; a verb done (--check: a save keeps every line)\n"
+    "  1    the terminal cannot be used\n"
+    "  64   a wrong command line, DIRECTORY or --set LINE\n"
+    "  75   kor.cfg is already being edited\n"
+    "  80   --check found lines that a save would drop or change\n"
+    "  81   --set changed nothing: kor.cfg already says so, and is not written\n"
+    "  NNN  the error number after \"Runtime error NNN\" (an operating system\n"
+    "       error code, 101 a disk write error, 203 out of memory)\n"
     "\n"
     "The manual: man zazize\n";
+
+// The verbs for scripts.
+std::optional<CommandLine::Action> VerbOption(std::string_view arg)
+{
+    if (arg == "--print") return CommandLine::Action::Print;
+    if (arg == "--check") return CommandLine::Action::Check;
+    if (arg == "--set") return CommandLine::Action::Set;
+    return std::nullopt;
+}
+
+// --help or --version: the rest of the command line does not count.
+CommandLine Decided(CommandLine::Action action)
+{
+    CommandLine c;
+    c.action = action;
+    return c;
+}
 
 CommandLine Wrong(std::string problem)
 {
@@ -92,15 +129,22 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
 {
     CommandLine c;
     bool options = true;
+    bool setLines = false;  // right after --set: arguments with "=" are LINEs
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (options && arg == "--") {
             options = false;
             continue;
         }
+        // A kor.cfg line holds a "=" and never begins with "-" (no key does).
+        if (options && setLines && arg.find('=') != std::string_view::npos && !arg.starts_with("-")) {
+            c.setLines.emplace_back(arg);
+            continue;
+        }
+        setLines = false;
         if (options && arg.size() > 1 && arg[0] == '-') {
-            if (arg == "--help") return CommandLine{CommandLine::Action::Help, {}, {}, {}};
-            if (arg == "--version") return CommandLine{CommandLine::Action::Version, {}, {}, {}};
+            if (arg == "--help") return Decided(CommandLine::Action::Help);
+            if (arg == "--version") return Decided(CommandLine::Action::Version);
             if (arg == DriveOption || arg.starts_with("--drive=")) {
                 std::string_view value;
                 if (arg != DriveOption) {
@@ -115,17 +159,26 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
                 c.drives.push_back(*drive);
                 continue;
             }
+            if (const auto verb = VerbOption(arg)) {
+                if (c.action != CommandLine::Action::Edit && c.action != *verb)
+                    return Wrong("one verb at a time: '" + Printable(arg) + "' after another");
+                c.action = *verb;
+                setLines = *verb == CommandLine::Action::Set;
+                continue;
+            }
             if (arg[1] == '-') return Wrong("unknown option '" + Printable(arg) + "'");
             // Short options may be grouped, as with the GNU tools: "-hV" is
             // -h -V, and the first of them decides.
             for (const char letter : arg.substr(1))
                 if (letter != 'h' && letter != 'V')
                     return Wrong("unknown option '-" + Printable(std::string_view(&letter, 1)) + "'");
-            return CommandLine{arg[1] == 'h' ? CommandLine::Action::Help : CommandLine::Action::Version, {}, {}, {}};
+            return Decided(arg[1] == 'h' ? CommandLine::Action::Help : CommandLine::Action::Version);
         }
         if (c.directory) return Wrong("one DIRECTORY only: '" + Printable(arg) + "' is a second argument");
         c.directory = std::string(arg);
     }
+    if (c.action == CommandLine::Action::Set && c.setLines.empty())
+        return Wrong("--set needs at least one LINE, such as tempdir=/var/kor/tmp");
     return c;
 }
 

@@ -1,7 +1,8 @@
-// The command line: zazize [--help | --version] [--drive L=DIR]...
-// [[--] DIRECTORY]. Without arguments the program edits kor.cfg of the
-// current directory; with a DIRECTORY it works as if it had been started
-// there. --drive says where a DOS drive of Korvane's lives on this machine.
+// The command line: zazize [--help | --version] [--drive L=DIR]... [VERB]
+// [[--] DIRECTORY], the verbs for scripts being --print, --check and
+// --set LINE.... Without arguments the program edits kor.cfg of the current
+// directory; with a DIRECTORY it works as if it had been started there.
+// --drive says where a DOS drive of Korvane's lives on this machine.
 #pragma once
 
 #include <optional>
@@ -18,7 +19,7 @@ struct DriveMapping {
 };
 
 struct CommandLine {
-    enum class Action { Edit, Help, Version, Wrong };
+    enum class Action { Edit, Help, Version, Wrong, Print, Check, Set };
     Action action = Action::Edit;
     // Edit: the directory to work in; none for the current directory.
     std::optional<std::string> directory;
@@ -27,12 +28,17 @@ struct CommandLine {
     std::vector<DriveMapping> drives;
     // Wrong: the one-line message, without the program's name.
     std::string problem;
+    // Set: the kor.cfg lines to apply, in order.
+    std::vector<std::string> setLines;
 };
 
 // Reads the arguments after the program's name, left to right: --help (-h)
 // and --version (-V) decide at once; an unknown option, a second argument or
-// a malformed --drive L=DIR (also --drive=L=DIR) is Wrong. "--" ends the options, so that a DIRECTORY may begin with "-";
-// a lone "-" is an argument.
+// a malformed --drive L=DIR (also --drive=L=DIR) is Wrong. "--" ends the
+// options, so that a DIRECTORY may begin with "-"; a lone "-" is an
+// argument. --set takes the arguments after it that hold a "=" (and do not
+// begin with "-") as its LINEs; it may be given more than once; one verb
+// per command.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
 // The drive mappings of ZAZIZE_DRIVES, "C=/srv/dos/c;D=/srv/dos/d" (empty

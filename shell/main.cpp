@@ -19,6 +19,7 @@
 #include "platform/terminal.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
+#include "shell/verbs.h"
 
 namespace {
 
@@ -31,6 +32,25 @@ int PrintAndEnd(const std::string& text)
         return 1;
     }
     return 0;
+}
+
+// A verb's output: standard error first (what a save drops is told before
+// the file is written), then standard output, whole. An output that cannot
+// be written ends with the run-time error exit's number for it.
+int EndVerb(const VerbResult& r)
+{
+    if (!r.err.empty()) std::fputs(r.err.c_str(), stderr);
+    if (!r.out.empty() && std::fwrite(r.out.data(), 1, r.out.size(), stdout) != r.out.size()) {
+        const int err = errno;
+        std::fprintf(stderr, "zazize: cannot write to standard output: %s\n", std::strerror(err));
+        return err == ENOSPC ? ErrDiskFull : (err != 0 ? err : ErrDiskFull);
+    }
+    if (std::fflush(stdout) != 0) {
+        const int err = errno;
+        std::fprintf(stderr, "zazize: cannot write to standard output: %s\n", std::strerror(err));
+        return err == ENOSPC ? ErrDiskFull : (err != 0 ? err : ErrDiskFull);
+    }
+    return r.status;
 }
 
 // The current directory; empty when it cannot be found out.
@@ -53,7 +73,7 @@ int UsageError(const std::string& problem)
 {
     std::fprintf(stderr, "zazize: %s\n%.*s", problem.c_str(), static_cast<int>(UsageLine().size()),
                  UsageLine().data());
-    return 2;
+    return ExitStatus::Usage;
 }
 
 // The DOS drives of ZAZIZE_DRIVES and then of the --drive options (the later
@@ -83,7 +103,10 @@ int main(int argc, char** argv)
         case CommandLine::Action::Help: return PrintAndEnd(HelpText());
         case CommandLine::Action::Version: return PrintAndEnd(VersionText());
         case CommandLine::Action::Wrong: return UsageError(command.problem);
-        case CommandLine::Action::Edit: break;
+        case CommandLine::Action::Edit:
+        case CommandLine::Action::Print:
+        case CommandLine::Action::Check:
+        case CommandLine::Action::Set: break;
     }
     if (const std::string problem = SetDriveMap(command.drives); !problem.empty()) return UsageError(problem);
 
@@ -93,7 +116,15 @@ int main(int argc, char** argv)
         const int err = errno;
         std::fprintf(stderr, "zazize: cannot work in directory '%s': %s\n", Printable(*command.directory).c_str(),
                      std::strerror(err));
-        return 2;
+        return ExitStatus::Usage;
+    }
+
+    // The verbs for scripts: no terminal, no standard input.
+    if (command.action != CommandLine::Action::Edit) {
+        const Verb verb = command.action == CommandLine::Action::Print   ? Verb::Print
+                          : command.action == CommandLine::Action::Check ? Verb::Check
+                                                                         : Verb::Set;
+        return EndVerb(RunVerb(verb, command.setLines));
     }
 
     // One editor at a time, settled before the terminal is touched: on the
@@ -106,13 +137,13 @@ int main(int argc, char** argv)
         if (lock.Holder() > 0) by = " by process " + std::to_string(lock.Holder());
         std::fprintf(stderr, "zazize: kor.cfg in %s is already being edited%s\n", HereForMessage().c_str(),
                      by.c_str());
-        return 1;
+        return ExitStatus::Busy;
     }
 
     TerminalHost terminal;
     if (!terminal.Ready()) {
         std::fprintf(stderr, "zazize: %s\n", terminal.Problem().c_str());
-        return 1;
+        return ExitStatus::TerminalUnusable;
     }
     InstallHost(&terminal);
     try {

@@ -76,7 +76,7 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-const std::string UsageLine = "Usage: zazize [--help] [--version] [--drive L=DIR]... [[--] DIRECTORY]";
+const std::string UsageLine = "Usage: zazize [--help] [--version] [--drive L=DIR]... [VERB] [[--] DIRECTORY]";
 const std::string Malformed = " (LETTER=DIRECTORY, as C=/srv/dos/c)";
 
 // Whether a line that begins so was printed (on the screen or above it).
@@ -110,12 +110,15 @@ TEST(UnixTool, OptionsAndDirectoryWithoutATerminal)
         {"sub --help", 0, "HELP", {}},
         {"--version", 0, std::string("zazize ") + ZAZIZE_VERSION + "\n", {}},
         {"-V", 0, std::string("zazize ") + ZAZIZE_VERSION + "\n", {}},
-        {"--bogus", 2, "", {"zazize: unknown option '--bogus'", UsageLine}},
-        {"-x sub", 2, "", {"zazize: unknown option '-x'", UsageLine}},
-        {"sub other", 2, "", {"zazize: one DIRECTORY only: 'other' is a second argument", UsageLine}},
-        {"missing", 2, "", {"zazize: cannot work in directory 'missing': No such file or directory"}},
-        {"plain", 2, "", {"zazize: cannot work in directory 'plain': Not a directory"}},
-        {"-- --help", 2, "", {"zazize: cannot work in directory '--help': No such file or directory"}},
+        {"--bogus", 64, "", {"zazize: unknown option '--bogus'", UsageLine}},
+        {"-x sub", 64, "", {"zazize: unknown option '-x'", UsageLine}},
+        {"sub other", 64, "", {"zazize: one DIRECTORY only: 'other' is a second argument", UsageLine}},
+        {"missing", 64, "", {"zazize: cannot work in directory 'missing': No such file or directory"}},
+        {"plain", 64, "", {"zazize: cannot work in directory 'plain': Not a directory"}},
+        {"-- --help", 64, "", {"zazize: cannot work in directory '--help': No such file or directory"}},
+        {"--set", 64, "", {"zazize: --set needs at least one LINE, such as tempdir=/var/kor/tmp", UsageLine}},
+        {"--print --check", 64, "", {"zazize: one verb at a time: '--check' after another", UsageLine}},
+        {"--check missing", 64, "", {"zazize: cannot work in directory 'missing': No such file or directory"}},
         // A good DIRECTORY, but no terminal: the program refuses as it does
         // without arguments, and writes nothing there either.
         {"sub", 1, "", {"zazize: the screen and keyboard must be a terminal"}},
@@ -123,11 +126,11 @@ TEST(UnixTool, OptionsAndDirectoryWithoutATerminal)
         {"", 1, "", {"zazize: the screen and keyboard must be a terminal"}},
         // Drive mappings: a malformed one is a usage error that names it,
         // from the command line or from the environment; good ones pass.
-        {"--drive C:/srv sub", 2, "", {"zazize: malformed drive mapping 'C:/srv'" + Malformed, UsageLine}},
-        {"sub --drive", 2, "", {"zazize: option '--drive' needs a drive mapping LETTER=DIRECTORY", UsageLine}},
-        {"", 2, "", {"zazize: ZAZIZE_DRIVES: malformed drive mapping 'D'" + Malformed, UsageLine},
+        {"--drive C:/srv sub", 64, "", {"zazize: malformed drive mapping 'C:/srv'" + Malformed, UsageLine}},
+        {"sub --drive", 64, "", {"zazize: option '--drive' needs a drive mapping LETTER=DIRECTORY", UsageLine}},
+        {"", 64, "", {"zazize: ZAZIZE_DRIVES: malformed drive mapping 'D'" + Malformed, UsageLine},
          "ZAZIZE_DRIVES='C=/srv/c;D'"},
-        {"--drive C=/srv/c", 2, "", {"zazize: ZAZIZE_DRIVES: malformed drive mapping 'D'" + Malformed, UsageLine},
+        {"--drive C=/srv/c", 64, "", {"zazize: ZAZIZE_DRIVES: malformed drive mapping 'D'" + Malformed, UsageLine},
          "ZAZIZE_DRIVES='D'"},
         {"--help", 0, "HELP", {}, "ZAZIZE_DRIVES='D'"},
         {"--drive C=/srv/c --drive=d=rel sub", 1, "", {"zazize: the screen and keyboard must be a terminal"},
@@ -208,7 +211,7 @@ TEST(UnixTool, OneEditorAtATime)
                                ShellQuote(Binary) + " " + ShellQuote(dir.Path().string()) + "; r=$?; stty -g > " +
                                ShellQuote(modes.string() + ".after") + "; exit $r";
     TmuxSession second(elsewhere.Path(), "sh -c " + ShellQuote(script), "xterm-256color", 200, 25);
-    ASSERT_EQ(second.WaitExit(), 1);
+    ASSERT_EQ(second.WaitExit(), 75);
     // What the terminal shows: the marker, the message right after it, and
     // nothing else (no screen cleared or switched, no other output).
     std::vector<std::string> shown;
@@ -368,7 +371,7 @@ TEST(UnixTool, OneEditorOfAKorCfgReachedThroughALink)
         TmuxSession first(c.first, Binary);
         ASSERT_TRUE(first.WaitFor("Main Menu"));
         const Ran second = RunWithoutTerminal(c.second, "", outputs.Path());
-        EXPECT_EQ(second.code, 1);
+        EXPECT_EQ(second.code, 75);
         EXPECT_EQ(second.err, BusyMessage(c.second, first.Pid()));
         first.Keys("Up");
         ASSERT_TRUE(BarOn(first, 14, "Exit"));
@@ -411,7 +414,7 @@ TEST(UnixTool, OneEditorInADirectoryThatCannotBeRead)
     TmuxSession first(dir, AsNobody + " " + Binary);
     ASSERT_TRUE(first.WaitFor("Main Menu"));
     const Ran second = RunWithoutTerminal(dir, "", outputs.Path(), AsNobody);
-    EXPECT_EQ(second.code, 1);
+    EXPECT_EQ(second.code, 75);
     EXPECT_EQ(second.err, BusyMessage(dir, first.Pid()));
 
     Key(first, "Enter", "Global Options");
@@ -495,4 +498,90 @@ TEST(UnixTool, TerminalTypeUnsetOrUnknownIsTold)
         EXPECT_EQ(shown, std::vector<std::string>{c.message}) << c.env;
         EXPECT_EQ(t.Format("#{alternate_on}"), "0") << c.env;
     }
+}
+
+// --print writes what " Exit (Save) " then writes through the screen, for a
+// few samples, and nothing else is written meanwhile.
+TEST(UnixTool, PrintIsWhatTheScreenSaves)
+{
+    for (const char* sample : {"examples/demo/kor.cfg", "tests/data/full.kor.cfg", "tests/fuzz/corpus_config/nuke.cfg"}) {
+        SCOPED_TRACE(sample);
+        ScratchDir dir;
+        ScratchDir outputs;
+        WriteFile(dir.Path() / "kor.cfg", ReadFile(SourceDir / sample));
+        const auto before = Snapshot(dir.Path());
+        const Ran printed = RunWithoutTerminal(dir.Path(), "--print", outputs.Path());
+        EXPECT_EQ(printed.code, 0);
+        EXPECT_EQ(printed.err, "");
+        EXPECT_EQ(Snapshot(dir.Path()), before) << "--print writes nothing";
+
+        TmuxSession t(dir.Path(), Binary);
+        ASSERT_TRUE(t.WaitFor("Main Menu"));
+        t.Keys("Escape");
+        ASSERT_TRUE(BarOn(t, 14, "Exit"));
+        t.Keys("Enter");
+        ASSERT_EQ(t.WaitExit(), 0);
+        EXPECT_EQ(ReadFile(dir.Path() / "kor.cfg"), printed.out);
+    }
+}
+
+// The verbs from a shell script: the statuses it can tell apart, the
+// messages on standard error, and the lock the screen holds.
+TEST(UnixTool, VerbsForScripts)
+{
+    ScratchDir work;
+    ScratchDir outputs;
+    fs::create_directory(work.Path() / "kor dir");
+    const fs::path cfg = work.Path() / "kor dir" / "kor.cfg";
+    WriteFile(cfg, "tempdir=c:\\a\r\nmy note\r\nuse4dos=yes\r\n");
+
+    Ran r = RunWithoutTerminal(work.Path(), "--check 'kor dir'", outputs.Path());
+    EXPECT_EQ(r.code, 80);
+    EXPECT_EQ(r.out, "kor.cfg:2: not a setting (no key and \"=\"): a save drops this line\n"
+                     "kor.cfg:3: use4dos: 'yes' is neither TRUE nor FALSE: read as FALSE\n");
+    EXPECT_EQ(r.err, "");
+
+    r = RunWithoutTerminal(work.Path(), "--set use4dos=maybe -- 'kor dir'", outputs.Path());
+    EXPECT_EQ(r.code, 64);
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{"zazize: --set 'use4dos=maybe': use4dos: 'maybe' is neither "
+                                                     "TRUE nor FALSE: read as FALSE"});
+    EXPECT_EQ(ReadFile(cfg), "tempdir=c:\\a\r\nmy note\r\nuse4dos=yes\r\n");
+
+    r = RunWithoutTerminal(work.Path(), "--set use4dos=TRUE tempdir=/var/kor/tmp 'kor dir'", outputs.Path());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Lines(r.err), (std::vector<std::string>{
+                                "zazize: kor.cfg:2: not a setting (no key and \"=\"): a save drops this line",
+                                "zazize: kor.cfg:3: use4dos: 'yes' is neither TRUE nor FALSE: read as FALSE"}));
+    const std::string saved = ReadFile(cfg);
+    EXPECT_NE(saved.find("\r\ntempdir=/var/kor/tmp\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\nuse4dos=TRUE\r\n"), std::string::npos);
+
+    r = RunWithoutTerminal(work.Path(), "--set use4dos=TRUE 'kor dir'", outputs.Path());
+    EXPECT_EQ(r.code, 81);
+    EXPECT_EQ(r.err, "");
+    r = RunWithoutTerminal(work.Path(), "--check 'kor dir'", outputs.Path());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile(cfg), saved);
+
+    // While the screen edits the file, every verb is refused at once.
+    TmuxSession t(work.Path() / "kor dir", Binary);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    for (const char* verb : {"--print", "--check", "--set tempdir=x"}) {
+        SCOPED_TRACE(verb);
+        r = RunWithoutTerminal(work.Path(), std::string(verb) + " 'kor dir'", outputs.Path());
+        EXPECT_EQ(r.code, 75);
+        EXPECT_EQ(r.out, "");
+        ASSERT_EQ(Lines(r.err).size(), 1u) << r.err;
+        EXPECT_NE(r.err.find("is already being edited by process " + std::to_string(t.Pid())), std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(ReadFile(cfg), saved);
+    t.Keys("Escape");
+    ASSERT_TRUE(BarOn(t, 14, "Exit"));
+    t.Keys("Up");
+    ASSERT_TRUE(BarOn(t, 13, "Quit"));
+    t.Keys("Enter");
+    EXPECT_EQ(t.WaitExit(), 0);
 }

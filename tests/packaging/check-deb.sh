@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks the Debian package that `make deb` built: its control fields, that
-# it holds the program and the gzipped manual page and nothing else, and that
-# the program in it runs. As root in CI (CI=true) it also installs the package
+# it holds the program, the gzipped manual page, the bash completion, the
+# copyright file and the changelog and nothing else, that lintian finds no
+# error and no warning in it, and that the program in it runs. As root in CI (CI=true) it also installs the package
 # into the system with dpkg -i, runs the installed program and removes the
 # package again.
 #
@@ -79,10 +80,13 @@ description=$(field Description)
 [ "$(echo "$description" | head -n 1)" != "" ] || fail "Description has no summary"
 [ "$(echo "$description" | wc -l)" -ge 2 ] || fail "Description has no long text"
 
-# The contents: the program and the manual page, owned by root, nothing else.
+# The contents, owned by root, nothing else.
 dpkg-deb -c "$deb" >"$scratch/contents" || { fail "dpkg-deb -c cannot list the package"; exit 1; }
 files=$(awk '$1 !~ /^d/ { print $1, $2, $6 }' "$scratch/contents" | LC_ALL=C sort)
-expected="-rw-r--r-- root/root ./usr/share/man/man1/zazize.1.gz
+expected="-rw-r--r-- root/root ./usr/share/bash-completion/completions/zazize
+-rw-r--r-- root/root ./usr/share/doc/zazize/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/zazize/copyright
+-rw-r--r-- root/root ./usr/share/man/man1/zazize.1.gz
 -rwxr-xr-x root/root ./usr/bin/zazize"
 [ "$files" = "$expected" ] || fail "package contents differ; expected:
 $expected
@@ -96,6 +100,33 @@ cp "$source/doc/zazize.1" "$scratch/zazize.1"
 gzip -dc "$scratch/root/usr/share/man/man1/zazize.1.gz" | cmp -s - "$scratch/zazize.1" ||
     fail "zazize.1.gz does not unpack to doc/zazize.1 with version $version"
 [ -x "$scratch/root/usr/bin/zazize" ] && check_runs "$scratch/root/usr/bin/zazize"
+cmp -s "$scratch/root/usr/share/bash-completion/completions/zazize" "$source/doc/zazize.bash-completion" ||
+    fail "the bash completion differs from doc/zazize.bash-completion"
+cmp -s "$scratch/root/usr/share/doc/zazize/copyright" "$source/cmake/debian/copyright" ||
+    fail "the copyright file differs from cmake/debian/copyright"
+gzip -dc "$scratch/root/usr/share/doc/zazize/changelog.gz" | cmp -s - "$source/cmake/debian/changelog" ||
+    fail "changelog.gz does not unpack to cmake/debian/changelog"
+# The changelog's latest entry is this version.
+first=$(gzip -dc "$scratch/root/usr/share/doc/zazize/changelog.gz" | head -n 1)
+[ "$first" = "zazize ($version) unstable; urgency=medium" ] ||
+    fail "the changelog begins '$first', not with version $version"
+
+# Debian's own checks: no error and no warning, the pedantic and
+# experimental ones shown too. The notes on the spelling of texts the screens
+# show word for word are information only, and stay.
+if command -v lintian >/dev/null 2>&1; then
+    lintian -EIL +pedantic "$deb" >"$scratch/lintian" 2>"$scratch/lintian.err" || true
+    cat "$scratch/lintian"
+    if grep -Eq '^[EW]: ' "$scratch/lintian"; then
+        fail "lintian reports errors or warnings:
+$(grep -E '^[EW]: ' "$scratch/lintian")"
+    fi
+    if grep -v 'running with root privileges' "$scratch/lintian.err" | grep -q .; then
+        fail "lintian failed: $(cat "$scratch/lintian.err")"
+    fi
+else
+    fail "lintian is missing (scripts/install-deps deb installs it)"
+fi
 
 # Installing into the real system, only as root in CI.
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
@@ -118,6 +149,8 @@ if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
                 installed_here=false
                 [ ! -e /usr/bin/zazize ] || fail "/usr/bin/zazize still there after dpkg -r"
                 [ ! -e /usr/share/man/man1/zazize.1.gz ] || fail "the manual page still there after dpkg -r"
+                [ ! -e /usr/share/bash-completion/completions/zazize ] ||
+                    fail "the bash completion still there after dpkg -r"
             else
                 fail "dpkg -r zazize failed"
             fi

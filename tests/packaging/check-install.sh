@@ -1,8 +1,10 @@
 #!/bin/sh
 # Installs a build with the /usr prefix into a scratch DESTDIR, the way a
 # packager does, and checks what lands there: the program, executable and
-# runnable, and its manual page, plain from `cmake --install` and gzipped
-# (without name or time stamp) when installed for the Debian package.
+# runnable, its manual page, plain from `cmake --install` and gzipped
+# (without name or time stamp) when installed for the Debian package, and its
+# bash completion; the package's install adds the copyright file and the
+# gzipped changelog.
 #
 # Usage: check-install.sh CMAKE BUILD_DIR SOURCE_DIR
 set -eu
@@ -62,6 +64,7 @@ if ! DESTDIR=$plain "$cmake" --install "$build" --prefix /usr >"$scratch/install
     exit 1
 fi
 expected="./usr/bin/zazize
+./usr/share/bash-completion/completions/zazize
 ./usr/share/man/man1/zazize.1"
 actual=$(installed_files "$plain")
 [ "$actual" = "$expected" ] || fail "installed files differ; expected:
@@ -88,15 +91,39 @@ $warnings"
     fi
 fi
 
+# The completion offers the verbs, the keys after --set and the words of a
+# toggle.
+completion=$plain/usr/share/bash-completion/completions/zazize
+if [ -f "$completion" ]; then
+    got=$(bash -c '
+        source "$1"
+        offer() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zazize; echo "[${COMPREPLY[*]}]"; }
+        offer zazize --pr
+        offer zazize --set use4
+        offer zazize --set mode50 = F
+        offer zazize --print --s' _ "$completion" 2>&1)
+    want="[--print]
+[use4dos=]
+[FALSE]
+[]"
+    [ "$got" = "$want" ] || fail "the bash completion offers:
+$got
+expected:
+$want"
+fi
+
 # 2. The install that CPack runs for the Debian package: gzip -9n.
 packed=$scratch/packed
-if ! DESTDIR=$packed "$cmake" -DCMAKE_INSTALL_PREFIX=/usr -DZAZIZE_GZIP_MANPAGES=ON \
+if ! DESTDIR=$packed "$cmake" -DCMAKE_INSTALL_PREFIX=/usr -DZAZIZE_GZIP_MANPAGES=ON -DZAZIZE_DEBIAN_DOCS=ON \
         -P "$build/cmake_install.cmake" >"$scratch/install-gz.log" 2>&1; then
     cat "$scratch/install-gz.log" >&2
     fail "the install with ZAZIZE_GZIP_MANPAGES failed"
     exit 1
 fi
 expected="./usr/bin/zazize
+./usr/share/bash-completion/completions/zazize
+./usr/share/doc/zazize/changelog.gz
+./usr/share/doc/zazize/copyright
 ./usr/share/man/man1/zazize.1.gz"
 actual=$(installed_files "$packed")
 [ "$actual" = "$expected" ] || fail "files installed for the package differ; expected:

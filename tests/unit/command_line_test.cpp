@@ -48,6 +48,15 @@ TEST(CommandLine, OptionsAndTheDirectoryLeftToRight)
         {{"a", "b"}, Action::Wrong, nullptr, "one DIRECTORY only: 'b' is a second argument"},
         {{"a", "-q"}, Action::Wrong, nullptr, "unknown option '-q'"},
         {{"--\x1b[2J"}, Action::Wrong, nullptr, "unknown option '--?[2J'"},
+        {{"--print"}, Action::Print, nullptr, ""},
+        {{"--check", "kor"}, Action::Check, "kor", ""},
+        {{"kor", "--check"}, Action::Check, "kor", ""},
+        {{"--print", "--print"}, Action::Print, nullptr, ""},
+        {{"--print", "--check"}, Action::Wrong, nullptr, "one verb at a time: '--check' after another"},
+        {{"--set"}, Action::Wrong, nullptr, "--set needs at least one LINE, such as tempdir=/var/kor/tmp"},
+        {{"--set", "kor"}, Action::Wrong, nullptr, "--set needs at least one LINE, such as tempdir=/var/kor/tmp"},
+        {{"--set", "--check"}, Action::Wrong, nullptr, "one verb at a time: '--check' after another"},
+        {{"--check", "--set", "a=b"}, Action::Wrong, nullptr, "one verb at a time: '--set' after another"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -158,4 +167,42 @@ TEST(CommandLine, PrintableNames)
 {
     EXPECT_EQ(Printable("kor dir/ä"), "kor dir/ä");
     EXPECT_EQ(Printable(std::string_view("a\0b\x1b\x7f\n", 6)), "a?b???");
+}
+
+TEST(CommandLine, SetTakesTheArgumentsWithAnEqualsSignAfterIt)
+{
+    const struct {
+        std::vector<std::string_view> args;
+        std::vector<std::string> lines;
+        const char* directory;  // nullptr: none
+        const char* problem;
+    } cases[] = {
+        {{"--set", "tempdir=/var/kor/tmp"}, {"tempdir=/var/kor/tmp"}, nullptr, ""},
+        {{"--set", "a=1", "b=2", "kor"}, {"a=1", "b=2"}, "kor", ""},
+        {{"--set", "a=1", "--set", "b=2"}, {"a=1", "b=2"}, nullptr, ""},
+        {{"kor", "--set", "a=1"}, {"a=1"}, "kor", ""},
+        {{"--set", "logfile=x=y"}, {"logfile=x=y"}, nullptr, ""},
+        // An argument beginning with "-" is an option, never a LINE (no key does).
+        {{"--set", "-odd=1"}, {}, nullptr, "unknown option '-o'"},
+        {{"--set", "a=1", "--drive=C=/srv/c"}, {"a=1"}, nullptr, ""},
+        {{"--set", "a=1", "--", "dir=x"}, {"a=1"}, "dir=x", ""},
+        {{"--set", "a=1", "kor", "b=2"}, {}, nullptr, "one DIRECTORY only: 'b=2' is a second argument"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (std::string_view a : c.args) shown += "[" + std::string(a) + "]";
+        const CommandLine got = ParseCommandLine(c.args);
+        EXPECT_EQ(got.action, *c.problem ? Action::Wrong : Action::Set) << shown;
+        EXPECT_EQ(got.setLines, *c.problem ? std::vector<std::string>{} : c.lines) << shown;
+        EXPECT_EQ(got.directory.value_or("(none)"), c.directory ? c.directory : "(none)") << shown;
+        EXPECT_EQ(got.problem, c.problem) << shown;
+    }
+}
+
+TEST(CommandLine, HelpNamesTheVerbsAndEveryExitStatus)
+{
+    const std::string help = HelpText();
+    for (const char* part : {"--print", "--check", "--set LINE...", "\"Exit (Save)\"", "kor.cfg:LINE:", "  0 ",
+                             "  1 ", "  64 ", "  75 ", "  80 ", "  81 ", "Runtime error NNN"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
 }

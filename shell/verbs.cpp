@@ -1,0 +1,359 @@
+#include "shell/verbs.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "config/config_reader.h"
+#include "config/config_writer.h"
+#include "config/settings.h"
+#include "platform/dos_files.h"
+#include "platform/edit_lock.h"
+#include "platform/program_exit.h"
+#include "shell/command_line.h"
+
+namespace {
+
+using Kind = ReadNote::Kind;
+
+bool LocaleIsUtf8()
+{
+    const char* cs = nl_langinfo(CODESET);
+    return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+// Code page 437 text for a message: in the locale's characters, with
+// control characters as "?".
+std::string Shown(std::string_view cp437)
+{
+    return Printable(LocaleIsUtf8() ? Cp437ToUtf8(cp437) : std::string(cp437));
+}
+
+std::string Quoted(std::string_view cp437)
+{
+    return "'" + Shown(cp437) + "'";
+}
+
+// The name kor.cfg has in the current directory (a KOR.CFG is found too).
+std::string ConfigName()
+{
+    const std::string path = HostPath(ConfigFileName);
+    const auto slash = path.rfind('/');
+    return Printable(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+std::string Here()
+{
+    std::vector<char> buf(4096);
+    if (::getcwd(buf.data(), buf.size()) == nullptr) return "the current directory";
+    return Printable(buf.data());
+}
+
+bool OnlyBlanks(std::string_view line)
+{
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+std::string LineName(std::size_t line)
+{
+    return "line " + std::to_string(line);
+}
+
+// Hears what the reader decided and turns it into findings; after the
+// reading, Findings adds what the writer would leave out and which of
+// repeated keys win.
+class Checker {
+public:
+    // For --set, nameLine names the LINEs.
+    explicit Checker(std::function<std::string(std::size_t)> nameLine = LineName, bool setLines = false)
+        : nameLine_(std::move(nameLine)), setLines_(setLines)
+    {
+        listener_ = [this](const ReadNote& n) { Take(n); };
+    }
+    Checker(const Checker&) = delete;
+    Checker& operator=(const Checker&) = delete;
+
+    const ReadListener* Listener() const { return &listener_; }
+
+    std::vector<Finding> Findings(const SettingsRecord& settings)
+    {
+        std::vector<Finding> found = found_;
+        const auto add = [&found](std::size_t line, std::string message) {
+            found.push_back({line, std::move(message)});
+        };
+        // A key set more than once: every earlier value that differs from
+        // the last one is lost.
+        for (const auto& [field, sets] : sets_) {
+            const SetBy& winner = sets.back();
+            for (std::size_t i = 0; i + 1 < sets.size(); ++i)
+                if (sets[i].value != winner.value)
+                    add(sets[i].line, Shown(sets[i].key) + ": set again on " + nameLine_(winner.line) + ", which wins");
+        }
+        // What the writer leaves out of a file type.
+        for (const FileType& t : settings.FileTypes) {
+            if (t.extension.Empty()) continue;
+            if (const SetBy* desc = LastSet(&t.desc_length); desc && t.desc_length <= 0)
+                add(desc->line, Shown(desc->key) + ": length " + std::to_string(t.desc_length) +
+                                    " is not above 0: a save drops this line");
+            if (const SetBy* offset = LastSet(&t.recognition_offset);
+                offset && !t.recognition_offset.Empty() && t.recognition_bytes.Empty())
+                add(offset->line, Shown(offset->key) + ": an offset without recognition bytes: a save drops the offset");
+        }
+        // A line the writer would make longer than the reader takes.
+        auto copy = std::make_unique<SettingsRecord>(settings);
+        const std::string text = ComposeConfig(*copy);
+        std::string_view methodName;
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = text.find("\r\n", start);
+            const std::string_view line = std::string_view(text).substr(start, end - start);
+            start = end + 2;
+            if (line.starts_with("nuke_name=")) methodName = line.substr(10);
+            if (line.size() <= LineReader::MaxLine) continue;
+            std::size_t where = 0;
+            for (const NukeMethod& m : settings.NukeMethods)
+                if (m.name.View() == methodName)
+                    if (const SetBy* named = LastSet(&m.name)) where = named->line;
+            const std::string_view key = line.substr(0, line.find('='));
+            add(where, Shown(key) + " of the nuke method " + Quoted(methodName) + " would be written as a line of " +
+                           std::to_string(line.size()) + " characters: the next load cuts it to 255");
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const Finding& a, const Finding& b) { return a.line < b.line; });
+        found.erase(std::unique(found.begin(), found.end(),
+                                [](const Finding& a, const Finding& b) {
+                                    return a.line == b.line && a.message == b.message;
+                                }),
+                    found.end());
+        return found;
+    }
+
+private:
+    struct SetBy {
+        std::size_t line;
+        std::string key;
+        std::string value;
+    };
+
+    const SetBy* LastSet(const void* field) const
+    {
+        const auto it = sets_.find(field);
+        return it == sets_.end() ? nullptr : &it->second.back();
+    }
+
+    void Take(const ReadNote& n)
+    {
+        const std::string key = Shown(n.key);
+        const auto add = [this, &n](std::string message) { found_.push_back({n.line, std::move(message)}); };
+        const std::string drops = ": a save drops this line";
+        switch (n.kind) {
+        case Kind::Set: sets_[n.field].push_back({n.line, std::string(n.key), std::string(n.text)}); break;
+        case Kind::NotASetting:
+            if (!IsWriterLine(n.text) && !OnlyBlanks(n.text)) add("not a setting (no key and \"=\")" + drops);
+            break;
+        case Kind::UnknownKey: add("unknown key " + Quoted(n.key) + drops); break;
+        case Kind::LineCut:
+            add("longer than 255 characters: the last " + std::to_string(n.count) + " ('" + Shown(n.text) +
+                (n.count > n.text.size() ? "..." : "") + "') are cut");
+            break;
+        case Kind::ValueCut: add(key + ": cut to " + std::to_string(n.count) + " characters: " + Quoted(n.text)); break;
+        case Kind::ListFull:
+            add(key + ": the list is full (" + std::to_string(n.count) + " entries)" + drops);
+            break;
+        case Kind::NotBoolean:
+            add(key + ": " + Quoted(n.text) + " is neither TRUE nor FALSE: read as " + (n.number ? "TRUE" : "FALSE"));
+            break;
+        case Kind::NotNumber: add(key + ": " + Quoted(n.text) + " is not a number: read as 0"); break;
+        case Kind::NumberWraps:
+            add(key + ": " + Quoted(n.text) + " is out of range: read as " + std::to_string(n.number));
+            break;
+        case Kind::PieceIgnored: add(key + ": " + Quoted(n.text) + " matches nothing: a save drops it"); break;
+        case Kind::EraseDropped: add(key + ": erase gives way to moveto: a save drops it"); break;
+        case Kind::NoComma: add(key + ": " + Quoted(n.text) + " has no comma: a save drops it"); break;
+        case Kind::NoFileType:
+            add(key + ": no file type " + Quoted(n.key.substr(0, n.key.find('.'))) + " is defined above" + drops);
+            break;
+        case Kind::NoNukeMethod:
+            add(key + (setLines_ ? ": no nuke_name LINE before it names the method" : ": no nuke_name above" + drops));
+            break;
+        case Kind::MethodDropped: add(key + ": its nuke method did not fit the list" + drops); break;
+        case Kind::EmptyEntry: {
+            std::string upper(n.key);
+            for (char& c : upper)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+            if (upper == "DIRFILE")
+                add(key + ": empty" + drops);
+            else if (upper == "NUKE_NAME")
+                add(key + ": empty: a save drops the method with its lines");
+            else
+                add(key + ": no extension before the dot: a save drops the file type with its lines");
+            break;
+        }
+        case Kind::TextAfterEnd: add("text after the end-of-file mark (Ctrl-Z) is not read: a save drops it"); break;
+        }
+    }
+
+    std::function<std::string(std::size_t)> nameLine_;
+    bool setLines_ = false;
+    ReadListener listener_;
+    std::vector<Finding> found_;
+    std::map<const void*, std::vector<SetBy>> sets_;
+};
+
+// Loads kor.cfg as the screen does at its start, and refuses, as its save
+// would, a file that is there but cannot be read.
+bool Load(const ReadListener* listener)
+{
+    ResetSettings();
+    const bool loaded = LoadConfig(listener);
+    if (ConfigOpenError != 0) RunError(ConfigOpenError);
+    return loaded;
+}
+
+std::string Composed(const SettingsRecord& settings)
+{
+    auto copy = std::make_unique<SettingsRecord>(settings);
+    return ComposeConfig(*copy);
+}
+
+std::string ErrorWords(int code)
+{
+    if (code == ErrDiskFull) return "disk full or write error";
+    if (code == ErrOutOfMemory) return "out of memory";
+    return std::strerror(code);
+}
+
+void Print(VerbResult& r)
+{
+    Load(nullptr);
+    r.out = ComposeConfig(Settings);
+}
+
+void Check(VerbResult& r)
+{
+    bool loaded = false;
+    const std::vector<Finding> found = CheckConfig(loaded);
+    if (!loaded) {
+        r.err += "zazize: no kor.cfg in " + Here() + ": a save would write the presets\n";
+        return;
+    }
+    const std::string name = ConfigName();
+    for (const Finding& f : found)
+        r.out += name + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) + ": " + f.message + "\n";
+    if (!found.empty()) r.status = ExitStatus::CheckFound;
+}
+
+// The LINEs in code page 437, or a refusal for each that cannot be one.
+bool Cp437Lines(const std::vector<std::string>& given, std::vector<std::string>& lines, VerbResult& r)
+{
+    const bool utf8 = LocaleIsUtf8();
+    bool good = true;
+    for (const std::string& line : given) {
+        const std::string shown = "zazize: --set '" + Printable(line) + "': ";
+        if (line.find_first_of(std::string_view("\r\n\x1a", 3)) != std::string::npos) {
+            r.err += shown + "a LINE holds no line break or end-of-file mark\n";
+            good = false;
+            continue;
+        }
+        std::string cp = utf8 ? Utf8ToCp437(line) : line;
+        if (utf8 && Cp437ToUtf8(cp) != line) {
+            r.err += shown + "holds characters that code page 437 lacks\n";
+            good = false;
+            continue;
+        }
+        lines.push_back(std::move(cp));
+    }
+    return good;
+}
+
+void Set(const std::vector<std::string>& given, VerbResult& r)
+{
+    std::vector<std::string> lines;
+    if (!Cp437Lines(given, lines, r)) {
+        r.status = ExitStatus::Usage;
+        return;
+    }
+    Checker fileChecker;
+    const bool existed = Load(fileChecker.Listener());
+    const std::vector<Finding> lost = fileChecker.Findings(Settings);
+    const std::string before = Composed(Settings);
+
+    const std::size_t first = ConfigLinesRead + 1;
+    const auto lineOf = [&](std::size_t line) -> std::string {
+        if (line >= first && line - first < given.size()) return "'" + Printable(given[line - first]) + "'";
+        return LineName(line);
+    };
+    Checker setChecker(lineOf, true);
+    ApplyConfigLines(lines, first, setChecker.Listener());
+    bool refused = false;
+    for (const Finding& f : setChecker.Findings(Settings)) {
+        r.err += "zazize: --set" + (f.line >= first ? " " + lineOf(f.line) : std::string()) + ": " + f.message + "\n";
+        refused = true;
+    }
+    if (refused) {
+        r.status = ExitStatus::Usage;
+        return;
+    }
+    if (existed && Composed(Settings) == before) {
+        r.status = ExitStatus::Unchanged;
+        return;
+    }
+    const std::string name = ConfigName();
+    for (const Finding& f : lost)
+        r.err += "zazize: " + name + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) + ": " + f.message +
+                 "\n";
+    WriteConfigFile();
+}
+
+}  // namespace
+
+std::vector<Finding> CheckConfig(bool& loaded)
+{
+    Checker checker;
+    loaded = Load(checker.Listener());
+    return checker.Findings(Settings);
+}
+
+VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines)
+{
+    VerbResult r;
+    // The same lock as the screen's: on the kor.cfg a save would write,
+    // however it is reached.
+    int linkError = 0;
+    const EditLock lock(ConfigTargetPath(linkError));
+    if (lock.Status() == EditLock::State::Busy) {
+        std::string by;
+        if (lock.Holder() > 0) by = " by process " + std::to_string(lock.Holder());
+        r.err = "zazize: kor.cfg in " + Here() + " is already being edited" + by + "\n";
+        r.status = ExitStatus::Busy;
+        return r;
+    }
+    int code = 0;
+    std::string where;
+    try {
+        switch (verb) {
+        case Verb::Print: Print(r); break;
+        case Verb::Check: Check(r); break;
+        case Verb::Set: Set(setLines, r); break;
+        }
+        return r;
+    } catch (const RuntimeErrorExit& e) {
+        code = e.code;
+        where = RuntimeErrorLine(e);
+    } catch (const std::bad_alloc&) {
+        code = ErrOutOfMemory;
+        where = RuntimeErrorLine(RuntimeErrorExit{ErrOutOfMemory, 0, 0});
+    }
+    if (!where.empty() && where.back() == '\n') where.pop_back();
+    r.out.clear();
+    r.err += "zazize: " + where + " (" + ConfigName() + ": " + ErrorWords(code) + ")\n";
+    r.status = code;
+    return r;
+}

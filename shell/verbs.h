@@ -1,0 +1,46 @@
+// The verbs that work without the screen, for scripts: --print, --check and
+// --set. They share every rule with the screens: the same reader, writer,
+// save and edit lock. They never touch the terminal and never read standard
+// input.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The exit statuses a script can tell apart. None of them is an error number
+// of the run-time error exit (an errno of a file operation, 101 or 203).
+namespace ExitStatus {
+inline constexpr int Done = 0;
+inline constexpr int TerminalUnusable = 1;  // the screen: no terminal to run in
+inline constexpr int Usage = 64;            // a wrong command line, DIRECTORY or --set LINE
+inline constexpr int Busy = 75;             // kor.cfg is being edited by another zazize
+inline constexpr int CheckFound = 80;       // --check: a save would drop or change lines
+inline constexpr int Unchanged = 81;        // --set: kor.cfg already so, nothing written
+}  // namespace ExitStatus
+
+enum class Verb { Print, Check, Set };
+
+// What a verb printed and how it ends.
+struct VerbResult {
+    int status = ExitStatus::Done;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs a verb on kor.cfg of the current directory: takes the edit lock
+// first, and turns the run-time error exit into its message on standard
+// error and its error number as status.
+VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines = {});
+
+// One line of --check: a line number of kor.cfg (0 for the file as a whole)
+// and what a save does to it.
+struct Finding {
+    std::size_t line = 0;
+    std::string message;
+};
+
+// Reads kor.cfg into Settings (on the presets) and tells every line whose
+// content a save would drop or change, by line. Sets loaded to whether the
+// file was there. Ends through RunError when it cannot be read.
+std::vector<Finding> CheckConfig(bool& loaded);

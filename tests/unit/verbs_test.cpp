@@ -1,0 +1,344 @@
+// The verbs for scripts: --print, --check and --set, in process, on a
+// kor.cfg in a scratch directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/config_reader.h"
+#include "config/config_writer.h"
+#include "config/settings.h"
+#include "platform/edit_lock.h"
+#include "shell/verbs.h"
+#include "tests/unit/config_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using config_test::CrLf;
+using config_test::DirNames;
+using config_test::ReadFile;
+using config_test::TestData;
+using config_test::WriteFile;
+
+const fs::path Source = ZAZIZE_SOURCE_DIR;
+
+// The samples: the demo, the test data and the fuzz corpus of the reader.
+std::vector<fs::path> Samples()
+{
+    std::vector<fs::path> files = {Source / "examples/demo/kor.cfg", Source / "tests/data/full.kor.cfg",
+                                   Source / "tests/data/presets.kor.cfg"};
+    for (const auto& e : fs::directory_iterator(Source / "tests/fuzz/corpus_config")) files.push_back(e.path());
+    return files;
+}
+
+struct FileState {
+    std::string bytes;
+    ino_t inode = 0;
+    long long mtimeNs = 0;
+    friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+FileState StateOf(const char* name)
+{
+    struct stat st {};
+    if (::stat(name, &st) != 0) return {};
+    return {ReadFile(name), st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+// What " Exit (Save) " writes right after the start, as the screen does it.
+std::string SavedByTheScreen()
+{
+    ResetSettings();
+    LoadConfig();
+    WriteConfigFile();
+    return ReadFile("kor.cfg");
+}
+
+class Verbs : public ::testing::Test {
+protected:
+    void TearDown() override { InjectedSaveFailure = {}; }
+    config_test::TempCwd tmp;
+};
+
+}  // namespace
+
+TEST_F(Verbs, PrintIsWhatExitSaveWritesAndWritesNothing)
+{
+    for (const fs::path& sample : Samples()) {
+        SCOPED_TRACE(sample.filename().string());
+        const std::string original = ReadFile(sample);
+        WriteFile("kor.cfg", original);
+        const FileState before = StateOf("kor.cfg");
+        const VerbResult r = RunVerb(Verb::Print);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(StateOf("kor.cfg") == before) << "kor.cfg untouched";
+        EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
+        EXPECT_EQ(r.out, SavedByTheScreen());
+    }
+}
+
+TEST_F(Verbs, PrintWithoutKorCfgIsThePresetsFile)
+{
+    const VerbResult r = RunVerb(Verb::Print);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, TestData("presets.kor.cfg"));
+    EXPECT_TRUE(DirNames(".").empty());
+}
+
+TEST_F(Verbs, CheckTellsEachLineASaveDropsOrChanges)
+{
+    std::vector<std::string> fullList;
+    for (int i = 1; i <= 51; ++i) fullList.push_back("dirfile=d" + std::to_string(i));
+    std::string fullListText;
+    for (const std::string& l : fullList) fullListText += l + "\r\n";
+
+    const struct {
+        std::string text;
+        std::string report;  // empty: nothing to report
+    } cases[] = {
+        {CrLf({"tempdir=c:\\a", "frob=1"}), "kor.cfg:2: unknown key 'frob': a save drops this line\n"},
+        {CrLf({"tempdir=c:\\a", "Keep this note"}), "kor.cfg:2: not a setting (no key and \"=\"): a save drops this line\n"},
+        {CrLf({"  = 5"}), "kor.cfg:1: not a setting (no key and \"=\"): a save drops this line\n"},
+        {CrLf({"logfile=" + std::string(247, 'a') + std::string(45, 'b')}),
+         "kor.cfg:1: longer than 255 characters: the last 45 ('bbbbbbbbbbbbbbbbbbbbbbbb...') are cut\n"},
+        {CrLf({"redirect_ext=abcdefghijkl"}), "kor.cfg:1: redirect_ext: cut to 10 characters: 'abcdefghij'\n"},
+        {CrLf({"zipx.define=0,PK"}), "kor.cfg:1: zipx.define: cut to 3 characters: 'ZIP'\n"},
+        {fullListText, "kor.cfg:51: dirfile: the list is full (50 entries): a save drops this line\n"},
+        {CrLf({"use4dos=yes"}), "kor.cfg:1: use4dos: 'yes' is neither TRUE nor FALSE: read as FALSE\n"},
+        {CrLf({"mode50=no"}), "kor.cfg:1: mode50: 'no' is neither TRUE nor FALSE: read as TRUE\n"},
+        {CrLf({"bbbsregnum=12abc"}), "kor.cfg:1: bbbsregnum: '12abc' is not a number: read as 0\n"},
+        {CrLf({"bbbsregnum=70000"}), "kor.cfg:1: bbbsregnum: '70000' is out of range: read as 4464\n"},
+        {CrLf({"tempdir=c:\\a", "bueddir=c:\\b", "TEMPDIR=c:\\c"}),
+         "kor.cfg:1: tempdir: set again on line 3, which wins\n"},
+        {CrLf({"zip.name=Zip", "zip.define=0,PK"}),
+         "kor.cfg:1: zip.name: no file type 'zip' is defined above: a save drops this line\n"},
+        {CrLf({"nuke_lookfor=x", "nuke_name=Bad"}),
+         "kor.cfg:1: nuke_lookfor: no nuke_name above: a save drops this line\n"},
+        {CrLf({"loglevel=nukewhich, basics, nukehow"}), "kor.cfg:1: loglevel: ' basics' matches nothing: a save drops it\n"},
+        {CrLf({"nuke_name=Bad", "nuke_action=erase,moveto c:\\bad"}),
+         "kor.cfg:2: nuke_action: erase gives way to moveto: a save drops it\n"},
+        {CrLf({"nuke_name=Bad", "nuke_action=give_credits 2 3"}),
+         "kor.cfg:2: nuke_action: 'give_credits 2 3' is not a number: read as 0\n"},
+        {CrLf({"zip.define=0,PK", "zip.desc=3"}), "kor.cfg:2: zip.desc: '3' has no comma: a save drops it\n"},
+        {CrLf({"zip.define=0,PK", "zip.desc=3,0"}),
+         "kor.cfg:2: zip.desc: length 0 is not above 0: a save drops this line\n"},
+        {CrLf({"zip.define=5,"}), "kor.cfg:1: zip.define: an offset without recognition bytes: a save drops the offset\n"},
+        {CrLf({"nuke_name=", "nuke_lookfor=x"}),
+         "kor.cfg:1: nuke_name: empty: a save drops the method with its lines\n"},
+        {CrLf({"tempdir=c:\\a"}) + "\x1a" + "old text\r\n",
+         "kor.cfg:2: text after the end-of-file mark (Ctrl-Z) is not read: a save drops it\n"},
+        // Kept as written: the case of keys, spaces, a repeated equal value,
+        // a lone Ctrl-Z at the end, the writer's own boxes and blank lines.
+        {CrLf({"TEMPDIR = c:\\a ", "tempdir=c:\\a", "", "   ", "use4dos=true"}) + "\x1a", ""},
+        {ReadFile(Source / "examples/demo/kor.cfg"), ""},
+        {TestData("presets.kor.cfg"), ""},
+        // Written by the program from a method the form gave both erase and
+        // moveto: the next load keeps moveto only.
+        {TestData("full.kor.cfg"), "kor.cfg:84: nuke_action: erase gives way to moveto: a save drops it\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        WriteFile("kor.cfg", c.text);
+        const VerbResult r = RunVerb(Verb::Check);
+        EXPECT_EQ(r.out, c.report);
+        EXPECT_EQ(r.status, c.report.empty() ? 0 : ExitStatus::CheckFound);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(ReadFile("kor.cfg"), c.text) << "nothing written";
+    }
+}
+
+TEST_F(Verbs, CheckIsQuietOnAFileTheProgramWrote)
+{
+    WriteFile("kor.cfg", ReadFile(Source / "examples/demo/kor.cfg") + CrLf({"strange line", "use4dos=maybe"}));
+    ASSERT_EQ(RunVerb(Verb::Check).status, ExitStatus::CheckFound);
+    SavedByTheScreen();
+    const VerbResult r = RunVerb(Verb::Check);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Verbs, CheckWithoutKorCfgSaysSoAndFindsNothing)
+{
+    const VerbResult r = RunVerb(Verb::Check);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("no kor.cfg in "), std::string::npos) << r.err;
+    EXPECT_TRUE(DirNames(".").empty());
+}
+
+// Each kind of key: the line lands in the saved file as the screen would
+// write it; the same LINEs again change nothing and write nothing.
+TEST_F(Verbs, SetEachKindOfKeyThenTheSameAgainIsAlreadySo)
+{
+    const struct {
+        std::vector<std::string> lines;
+        std::string written;  // a run of lines the saved file holds
+    } cases[] = {
+        {{"tempdir=/var/kor/tmp"}, "tempdir=/var/kor/tmp\r\n"},
+        {{"bbbsregnum=300"}, "bbbsregnum=300\r\n"},
+        {{"use4dos=true"}, "use4dos=TRUE\r\n"},
+        {{"mode50=false"}, "mode50=FALSE\r\n"},
+        {{"loglevel=ReadFiles"}, "basics,readfiles,erasefiles\r\n"},
+        {{"dirfile=/BBS/FILEDIRG.002"}, "dirfile=/bbs/filedirg.002\r\n"},
+        {{"arj.define=0,`\xEA", "arj.name=Arj archive"}, "arj.define=0,`\xEA\r\narj.name=Arj archive\r\n"},
+        {{"nuke_name=Bad", "nuke_action=erase,dizit", "nuke_lookfor=bad file"},
+         "nuke_name=Bad\r\nnuke_action=erase,dizit,\r\nnuke_lookfor=bad file\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.front());
+        WriteFile("kor.cfg", ReadFile(Source / "examples/demo/kor.cfg"));
+        VerbResult r = RunVerb(Verb::Set, c.lines);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "");
+        const std::string saved = ReadFile("kor.cfg");
+        EXPECT_NE(saved.find(c.written), std::string::npos) << saved;
+        EXPECT_EQ(saved, SavedByTheScreen()) << "laid out as the screen saves";
+        EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
+
+        const FileState before = StateOf("kor.cfg");
+        r = RunVerb(Verb::Set, c.lines);
+        EXPECT_EQ(r.status, ExitStatus::Unchanged) << r.err;
+        EXPECT_TRUE(StateOf("kor.cfg") == before) << "not written again";
+    }
+}
+
+// A dirfile, a .define or a nuke_name LINE names its entry: one already in
+// the list is used, not added twice.
+TEST_F(Verbs, SetListLinesNameTheirEntry)
+{
+    WriteFile("kor.cfg", CrLf({"dirfile=c:\\bbs\\filedirg.001", "nuke_name=Bad", "nuke_lookfor=old", "nuke_name=Worse",
+                               "zip.define=0,PK", "zip.name=Zip", "arj.define="}));
+    VerbResult r = RunVerb(Verb::Set, {"dirfile=C:\\BBS\\FILEDIRG.001"});
+    EXPECT_EQ(r.status, ExitStatus::Unchanged) << r.err;
+
+    r = RunVerb(Verb::Set, {"nuke_name=Bad", "nuke_lookfor=new", "zip.define=2,PKZ", "dirfile=c:\\bbs\\filedirg.002"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ResetSettings();
+    ASSERT_TRUE(LoadConfig());
+    ASSERT_EQ(Settings.NukeMethods.Count(), 2);
+    EXPECT_EQ(Settings.NukeMethods[1].lookfor.View(), "new");
+    EXPECT_EQ(Settings.NukeMethods[2].lookfor.View(), "");
+    ASSERT_EQ(Settings.FileTypes.Count(), 2);
+    EXPECT_EQ(Settings.FileTypes[1].recognition_offset.View(), "2");
+    EXPECT_EQ(Settings.FileTypes[1].recognition_bytes.View(), "PKZ");
+    EXPECT_EQ(Settings.FileTypes[1].name.View(), "Zip");
+    ASSERT_EQ(Settings.DirFiles.Count(), 2);
+    EXPECT_EQ(Settings.DirFiles[2].path.View(), "c:\\bbs\\filedirg.002");
+}
+
+TEST_F(Verbs, SetRefusesALineThatWouldBeDroppedOrCutAndWritesNothing)
+{
+    const std::string original = CrLf({"tempdir=c:\\a", "A note of my own", "zip.define=0,PK"});
+    const struct {
+        std::vector<std::string> lines;
+        std::string message;  // the first line of standard error
+    } cases[] = {
+        {{"frob=1"}, "zazize: --set 'frob=1': unknown key 'frob': a save drops this line"},
+        {{"no equals sign"}, "zazize: --set 'no equals sign': not a setting (no key and \"=\"): a save drops this line"},
+        {{"use4dos=yes"}, "zazize: --set 'use4dos=yes': use4dos: 'yes' is neither TRUE nor FALSE: read as FALSE"},
+        {{"redirect_ext=abcdefghijkl"},
+         "zazize: --set 'redirect_ext=abcdefghijkl': redirect_ext: cut to 10 characters: 'abcdefghij'"},
+        {{"dirfile=" + std::string(51, 'd')},
+         "zazize: --set 'dirfile=" + std::string(51, 'd') + "': dirfile: cut to 50 characters: '" +
+             std::string(50, 'd') + "'"},
+        {{"dirfile="}, "zazize: --set 'dirfile=': dirfile: empty: a save drops this line"},
+        {{"bbbsregnum=70000"}, "zazize: --set 'bbbsregnum=70000': bbbsregnum: '70000' is out of range: read as 4464"},
+        {{"bbbsregnum=many"}, "zazize: --set 'bbbsregnum=many': bbbsregnum: 'many' is not a number: read as 0"},
+        {{"loglevel=basic"}, "zazize: --set 'loglevel=basic': loglevel: 'basic' matches nothing: a save drops it"},
+        {{"arj.name=Arj"}, "zazize: --set 'arj.name=Arj': arj.name: no file type 'arj' is defined above: a save drops "
+                           "this line"},
+        {{"nuke_lookfor=x"}, "zazize: --set 'nuke_lookfor=x': nuke_lookfor: no nuke_name LINE before it names the "
+                             "method"},
+        {{"zip.desc=0,-1"}, "zazize: --set 'zip.desc=0,-1': zip.desc: length -1 is not above 0: a save drops this line"},
+        {{"tempdir=c:\\x", "tempdir=c:\\y"}, "zazize: --set 'tempdir=c:\\x': tempdir: set again on 'tempdir=c:\\y', "
+                                             "which wins"},
+        {{"logfile=" + std::string(250, 'l')},
+         "zazize: --set 'logfile=" + std::string(250, 'l') + "': longer than 255 characters: the last 3 ('lll') are cut"},
+        {{"tempdir=ok", "logfile=two\nlines"}, "zazize: --set 'logfile=two?lines': a LINE holds no line break or "
+                                               "end-of-file mark"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.back().substr(0, 40));
+        WriteFile("kor.cfg", original);
+        const FileState before = StateOf("kor.cfg");
+        const VerbResult r = RunVerb(Verb::Set, c.lines);
+        EXPECT_EQ(r.status, ExitStatus::Usage);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.message);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(StateOf("kor.cfg") == before) << "kor.cfg byte-identical and not rewritten";
+        EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
+    }
+}
+
+TEST_F(Verbs, SetSaysWhatTheSaveDropsBeforeSaving)
+{
+    WriteFile("kor.cfg", CrLf({"tempdir=c:\\a", "A note of my own", "frob=1"}));
+    const VerbResult r = RunVerb(Verb::Set, {"tempdir=c:\\b"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "zazize: kor.cfg:2: not a setting (no key and \"=\"): a save drops this line\n"
+              "zazize: kor.cfg:3: unknown key 'frob': a save drops this line\n");
+    EXPECT_EQ(ReadFile("kor.cfg"), SavedByTheScreen());
+    EXPECT_NE(ReadFile("kor.cfg").find("tempdir=c:\\b\r\n"), std::string::npos);
+}
+
+TEST_F(Verbs, SetWithoutKorCfgWritesOneEvenWithThePresetsValue)
+{
+    const VerbResult r = RunVerb(Verb::Set, {"mode50=TRUE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile("kor.cfg"), TestData("presets.kor.cfg"));
+}
+
+TEST_F(Verbs, EveryVerbWaitsForNoOtherEditor)
+{
+    WriteFile("kor.cfg", CrLf({"tempdir=c:\\a", "note"}));
+    const FileState before = StateOf("kor.cfg");
+    const EditLock other(".");
+    ASSERT_EQ(other.Status(), EditLock::State::Held);
+    for (const Verb verb : {Verb::Print, Verb::Check, Verb::Set}) {
+        const VerbResult r = RunVerb(verb, {"tempdir=c:\\b"});
+        EXPECT_EQ(r.status, ExitStatus::Busy);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("is already being edited"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(StateOf("kor.cfg") == before);
+}
+
+// A directory that refuses the new file: kor.cfg is rewritten in place as
+// the screen's save does; without a kor.cfg to rewrite the run-time error
+// exit's number is the status.
+TEST_F(Verbs, SetInADirectoryThatRefusesNewFiles)
+{
+    WriteFile("kor.cfg", CrLf({"tempdir=c:\\a"}));
+    const FileState before = StateOf("kor.cfg");
+    InjectedSaveFailure = {SaveStep::Create, EACCES};
+    VerbResult r = RunVerb(Verb::Set, {"tempdir=c:\\b"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(StateOf("kor.cfg").inode, before.inode);
+    EXPECT_NE(ReadFile("kor.cfg").find("tempdir=c:\\b\r\n"), std::string::npos);
+
+    fs::remove("kor.cfg");
+    r = RunVerb(Verb::Set, {"tempdir=c:\\b"});
+    EXPECT_EQ(r.status, EACCES);
+    EXPECT_EQ(r.err.rfind("zazize: Runtime error 013 at ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("(kor.cfg: Permission denied)"), std::string::npos) << r.err;
+    EXPECT_TRUE(DirNames(".").empty());
+}
+
+TEST_F(Verbs, AKorCfgThatCannotBeReadEndsEveryVerbWithItsErrorNumber)
+{
+    fs::create_directory("kor.cfg");  // there, but no file to read
+    for (const Verb verb : {Verb::Print, Verb::Check, Verb::Set}) {
+        const VerbResult r = RunVerb(verb, {"tempdir=c:\\b"});
+        EXPECT_EQ(r.status, EISDIR);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("zazize: Runtime error 021 at ", 0), 0u) << r.err;
+    }
+    EXPECT_TRUE(fs::is_directory("kor.cfg"));
+}
