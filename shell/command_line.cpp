@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::string_view Usage = "Usage: zazize [--help] [--version] [[--] DIRECTORY]\n";
+constexpr std::string_view Usage = "Usage: zazize [--help] [--version] [--no-mouse] [[--] DIRECTORY]\n";
 
 constexpr std::string_view Description =
     "Edit kor.cfg, the configuration file of the Korvane file-area manager,\n"
@@ -22,6 +22,9 @@ constexpr std::string_view Description =
     "Options:\n"
     "  -h, --help      show this text and exit\n"
     "  -V, --version   show the version and exit\n"
+    "  --no-mouse      leave the mouse to the terminal (the program takes clicks\n"
+    "                  and the wheel where the terminal reports them; Shift with a\n"
+    "                  drag still selects text in xterm, VTE terminals and PuTTY)\n"
     "  --              no options follow (for a DIRECTORY beginning with '-')\n"
     "\n"
     "Environment:\n"
@@ -32,6 +35,7 @@ constexpr std::string_view Description =
     "                  table); terminal: the terminal's own 16 colours (its\n"
     "                  theme); mono: the monochrome rendering\n"
     "  NO_COLOR        set and not empty: mono (a ZAZIZE_COLORS value goes first)\n"
+    "  ZAZIZE_MOUSE    off: as --no-mouse; on: take the mouse on any terminal type\n"
     "  LC_ALL, LC_CTYPE, LANG\n"
     "                  the character set: UTF-8 or not\n"
     "\n"
@@ -63,6 +67,10 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
         if (options && arg.size() > 1 && arg[0] == '-') {
             if (arg == "--help") return CommandLine{CommandLine::Action::Help, {}, {}};
             if (arg == "--version") return CommandLine{CommandLine::Action::Version, {}, {}};
+            if (arg == "--no-mouse") {
+                c.mouse = false;
+                continue;
+            }
             if (arg[1] == '-') return Wrong("unknown option '" + Printable(arg) + "'");
             // Short options may be grouped, as with the GNU tools: "-hV" is
             // -h -V, and the first of them decides.

@@ -1,4 +1,4 @@
-// The command line: zazize [--help | --version] [[--] DIRECTORY].
+// The command line: zazize [--help | --version] [--no-mouse] [[--] DIRECTORY].
 // Without arguments the program edits kor.cfg of the current directory; with
 // a DIRECTORY it works as if it had been started there.
 #pragma once
@@ -15,6 +15,8 @@ struct CommandLine {
     std::optional<std::string> directory;
     // Wrong: the one-line message, without the program's name.
     std::string problem;
+    // Edit: false with --no-mouse, which leaves the mouse to the terminal.
+    bool mouse = true;
 };
 
 // Reads the arguments after the program's name, left to right: --help (-h)

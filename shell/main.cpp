@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    TerminalHost terminal;
+    TerminalHost terminal(command.mouse);
     if (!terminal.Ready()) {
         std::fprintf(stderr, "zazize: %s\n", terminal.Problem().c_str());
         return 1;
