@@ -73,7 +73,7 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-const std::string UsageLine = "Usage: zazize [--help] [--version] [[--] DIRECTORY]";
+const std::string UsageLine = "Usage: zazize [--help] [--version] [--no-mouse] [[--] DIRECTORY]";
 
 // Whether a line that begins so was printed (on the screen or above it).
 bool Printed(const TmuxSession& t, const std::string& start)
