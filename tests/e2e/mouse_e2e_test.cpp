@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -134,4 +135,20 @@ TEST(Mouse, StopContinueAndEndingSignalGiveTheMouseBack)
     kill(pid, SIGTERM);
     ASSERT_TRUE(t.WaitFor("prompt>"));
     EXPECT_TRUE(ModesAre(t, "00")) << MouseModes(t);
+}
+
+// A run-time error (here a save that cannot be written: kor.cfg is a
+// directory) gives the mouse back too.
+TEST(Mouse, RuntimeErrorGivesTheMouseBack)
+{
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.Path() / "kor.cfg");
+    TmuxSession t(dir.Path(), Binary);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    ASSERT_TRUE(ModesAre(t, "11"));
+    t.Keys("Escape");
+    ASSERT_TRUE(BarOn(t, 14, "Exit"));
+    t.Keys("Enter");
+    EXPECT_EQ(t.WaitExit(), 21);
+    EXPECT_EQ(MouseModes(t), "00");
 }
