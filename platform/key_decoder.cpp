@@ -361,6 +361,10 @@ void KeyDecoder::FinishSgrMouse(std::uint8_t final, std::vector<KeyPress>& out)
     KeyPress k = Extended(Scan::Mouse);
     k.mouse.button = MouseButtonOf(nums[0], k.mouse.motion);
     k.mouse.release = final == 'm';
+    // Code 3 names no button: movement without one (mode 1003) or, pressed,
+    // no button of ours.
+    if (k.mouse.button == MouseButton::None && !k.mouse.motion && !k.mouse.release)
+        k.mouse.button = MouseButton::Other;
     k.mouse.column = static_cast<std::uint16_t>(nums[1]);
     k.mouse.row = static_cast<std::uint16_t>(nums[2]);
     out.push_back(k);

@@ -27,9 +27,9 @@ constexpr std::size_t AllCutsUpTo = 256;
 
 bool ValidKey(const KeyPress& k)
 {
-    // A mouse report names a button, or is a release; any other key carries
-    // no report.
-    if (IsMouse(k)) return k.mouse.button != MouseButton::None || k.mouse.release;
+    // A mouse report names a button, or is a release or a movement; any
+    // other key carries no report.
+    if (IsMouse(k)) return k.mouse.button != MouseButton::None || k.mouse.release || k.mouse.motion;
     if (!(k.mouse == MouseReport{})) return false;
     if (k.scan == 0) return k.ch != 0;
     if (k.ch != 0) {

@@ -207,6 +207,8 @@ const std::vector<Case>& Utf8Cases()
         {"\x1b[<66;3;4M", {Mouse(MouseButton::Other, 3, 4)}},   // the wheel sideways
         {"\x1b[<128;3;4M", {Mouse(MouseButton::Other, 3, 4)}},  // button 8
         {"\x1b[<32;7;8M", {Mouse(Left, 7, 8, false, true)}},     // dragged
+        {"\x1b[<35;7;8M", {Mouse(MouseButton::None, 7, 8, false, true)}},  // moved, no button held
+        {"\x1b[<3;7;8M\x1b[<3;7;8m", {Mouse(MouseButton::Other, 7, 8), Mouse(MouseButton::None, 7, 8, true)}},
         {"\x1b[<4;7;8M\x1b[<8;7;8M\x1b[<16;7;8M", {Mouse(Left, 7, 8), Mouse(Left, 7, 8), Mouse(Left, 7, 8)}},
         {"\x1b[<0;300;200M", {Mouse(Left, 300, 200)}},           // beyond X10's 223
         {"\x1b[<0;99999999;0M", {Mouse(Left, 65535, 0)}},         // off any screen
@@ -381,7 +383,7 @@ TEST(KeyDecoder, OverlongSequenceIsDropped)
 
 bool ValidKey(const KeyPress& k)
 {
-    if (IsMouse(k)) return k.mouse.button != MouseButton::None || k.mouse.release;
+    if (IsMouse(k)) return k.mouse.button != MouseButton::None || k.mouse.release || k.mouse.motion;
     if (!(k.mouse == MouseReport{})) return false;
     if (k.scan == 0) return k.ch != 0;
     if (k.ch != 0) return k == Enter || k == Esc || k == Backspace;
