@@ -8,6 +8,7 @@
 #include "editors/list_editors.h"
 #include "screen/help_box.h"
 #include "screen/line_editor.h"
+#include "screen/mouse_keys.h"
 #include "screen/primitives.h"
 
 namespace {
@@ -80,6 +81,17 @@ constexpr std::array<Field, 17> Fields = {{
     {15, 8, 58, 90},  {15, 9, 58, 90},  {15, 10, 58, 90}, {15, 11, 58, 90}, {15, 12, 58, 90},
     {15, 14, 58, 90}, {15, 15, 58, 90}, {15, 16, 58, 90}, {15, 17, 58, 90}, {15, 18, 58, 90},
 }};
+// Where each field is clicked: its label and its bracketed window (two
+// fields share rows 4 and 5, each with its own label).
+constexpr std::array<FieldSpot, 17> Spots = [] {
+    std::array<FieldSpot, 17> spots{};
+    for (std::size_t i = 0; i < Fields.size(); ++i) {
+        const Field& f = Fields[i];
+        const bool right_half = f.column == 41;  // "Bytes :" and "Length:"
+        spots[i] = {f.row, right_half ? 32 : 5, f.column + f.width};
+    }
+    return spots;
+}();
 constexpr int FirstCommandField = 8;
 constexpr int DescLengthField = 6;
 
@@ -152,6 +164,7 @@ void EditFileType(int k)
         WriteAt(field.column, field.row, FormAttr, text.View().substr(0, static_cast<std::size_t>(field.width)));
     }
 
+    const FormFields clickable(Spots);
     CurrentField = 1;
     FieldCount = static_cast<std::uint8_t>(Fields.size());
     while (CurrentField != LeaveForm && CurrentField != F10Pressed) {

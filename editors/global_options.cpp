@@ -6,6 +6,7 @@
 #include "editors/forms.h"
 #include "screen/help_box.h"
 #include "screen/line_editor.h"
+#include "screen/mouse_keys.h"
 #include "screen/primitives.h"
 
 namespace {
@@ -37,6 +38,14 @@ constexpr std::string_view RedirectLabel = "Redirectst: [..........]";
 constexpr int RegNumRow = 14;
 constexpr std::string_view RegNumLabel = "BBBS Reg.#: [.....]";
 
+// Where each field is clicked: its label and its bracketed window.
+constexpr std::array<FieldSpot, 10> Spots = {{
+    {5, LabelColumn, FieldColumn + 46}, {6, LabelColumn, FieldColumn + 46}, {7, LabelColumn, FieldColumn + 46},
+    {8, LabelColumn, FieldColumn + 46}, {9, LabelColumn, FieldColumn + 46}, {10, LabelColumn, FieldColumn + 46},
+    {11, LabelColumn, FieldColumn + 46}, {12, LabelColumn, FieldColumn + 46},
+    {RedirectRow, LabelColumn, FieldColumn + 10}, {RegNumRow, LabelColumn, FieldColumn + 5},
+}};
+
 }  // namespace
 
 void GlobalOptions()
@@ -52,6 +61,7 @@ void GlobalOptions()
     WriteAt(FieldColumn, RedirectRow, FieldAttr, Settings.redirect_ext.View().substr(0, 10));
     WriteAt(FieldColumn, RegNumRow, FieldAttr, IntToText(Settings.bbbsregnum).View().substr(0, 5));
 
+    const FormFields clickable(Spots);
     CurrentField = 1;
     FieldCount = 10;
     do {

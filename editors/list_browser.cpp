@@ -4,6 +4,7 @@
 #include <string>
 
 #include "screen/help_box.h"
+#include "screen/mouse_keys.h"
 #include "screen/primitives.h"
 
 namespace {
@@ -71,7 +72,10 @@ void EditCurrent(const ListBrowserTable& list, const Window& w)
 void RefuseFull(const ListBrowserTable& list, const Window& w)
 {
     DrawInfoBox(list.full_message);
-    ReadKeyCode();
+    // Any key, or a click on the box.
+    const InfoBoxSpan box = InfoBoxPlace(list.full_message);
+    while (ReadKeyCode() == KeyCode::Mouse && !ClickedIn(LastMouse(), box.x1, box.y1, box.x2, box.y2)) {
+    }
     Repaint(list, w);
     QuickHelp(list.help_number);
 }
@@ -115,6 +119,22 @@ void Delete(const ListBrowserTable& list, Window& w)
     QuickHelp(list.help_number);
 }
 
+// What the mouse report just read stands for. The wheel is Up and Down; a
+// click on the current row is Enter, a click on another row makes it
+// current (as Up or Down pressed until it got there would; 0 is returned,
+// no key). Anything else is no key.
+int MouseKey(const ListBrowserTable& list, Window& w)
+{
+    const MouseReport& m = LastMouse();
+    if (const int wheel = WheelKey(m); wheel != 0) return wheel;
+    if (w.current == 0 || !ClickedIn(m, BoxLeft + 1, FirstRow, list.box_right - 1, FirstRow + w.rows - 1)) return 0;
+    const int entry = w.top + (m.row - FirstRow);
+    if (entry > list.count()) return 0;
+    if (entry == w.current) return KeyCode::Enter;
+    w.current = entry;
+    return 0;
+}
+
 }  // namespace
 
 void RunListBrowser(const ListBrowserTable& list)
@@ -130,6 +150,7 @@ void RunListBrowser(const ListBrowserTable& list)
     int key = 0;
     do {
         key = ReadKeyCode();
+        if (key == KeyCode::Mouse) key = MouseKey(list, w);
         const int n = list.count();
         switch (key) {
             case KeyCode::Up:

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "screen/help_box.h"
 #include "screen/line_editor.h"
+#include "screen/mouse_keys.h"
 #include "screen/primitives.h"
 
 namespace {
@@ -64,6 +65,14 @@ constexpr std::array<String255 NukeMethod::*, 6> Texts = {
 
 int RowOf(int f) { return FirstRow + f - 1; }
 
+// Where each field is clicked: its label and its bracketed window.
+constexpr std::array<FieldSpot, 11> Spots = [] {
+    std::array<FieldSpot, 11> spots{};
+    for (std::size_t i = 0; i < Labels.size(); ++i)
+        spots[i] = {FirstRow + static_cast<int>(i), LabelColumn, LabelColumn + static_cast<int>(Labels[i].size()) - 1};
+    return spots;
+}();
+
 void ShowMark(int f, bool set)
 {
     WriteAt(ValueColumn, RowOf(f), FormAttr, set ? std::string_view(&SetMark, 1) : " ");
@@ -94,7 +103,14 @@ void EditToggle(bool& value, int f)
 {
     GotoXY(ValueColumn, RowOf(f));
     ShowCursor();
-    const int key = ReadKeyCode();
+    int key = ReadKeyCode();
+    // A click on this toggle flips it, as Space; a click on another field
+    // moves there, as Up or Down pressed until it got there would.
+    int clicked = 0;
+    if (key == KeyCode::Mouse) {
+        clicked = ClickedField(LastMouse());
+        key = clicked == CurrentField ? KeyCode::Space : 0;
+    }
     if (key == KeyCode::Space) value = !value;
     ShowMark(f, value);
     switch (key) {
@@ -104,6 +120,7 @@ void EditToggle(bool& value, int f)
         case KeyCode::Esc: CurrentField = LeaveForm; break;
         default: break;
     }
+    if (clicked != 0 && clicked != CurrentField) CurrentField = static_cast<std::uint8_t>(clicked);
     HideCursor();
 }
 
@@ -136,6 +153,7 @@ void EditNukeMethod(int k)
     for (int f = FirstTextField; f <= static_cast<int>(Labels.size()); ++f)
         ShowText(f, (work.*Texts[static_cast<std::size_t>(f - FirstTextField)]).View(), TextWidth);
 
+    const FormFields clickable(Spots);
     CurrentField = 1;
     FieldCount = static_cast<std::uint8_t>(Labels.size());
     while (CurrentField != LeaveForm && CurrentField != F10Pressed) {

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "screen/help_box.h"
 #include "screen/line_editor.h"
+#include "screen/mouse_keys.h"
 #include "screen/primitives.h"
 
 namespace {
@@ -72,7 +73,20 @@ void RunToggleForm(const ToggleForm& form)
         QuickHelp(form.help_base + CurrentField);
         GotoXY(form.mark_column, line.row);
         ShowCursor();
-        const int key = ReadKeyCode();
+        int key = ReadKeyCode();
+        // A click on the current line flips it, as Space; a click on another
+        // line moves there, as Up or Down pressed until it got there would.
+        int clicked = 0;
+        if (key == KeyCode::Mouse) {
+            key = 0;
+            for (std::size_t i = 0; i < form.lines.size(); ++i)
+                if (ClickedIn(LastMouse(), form.x1 + 1, form.lines[i].row, form.x2 - 1, form.lines[i].row))
+                    clicked = static_cast<int>(i) + 1;
+            if (clicked == CurrentField) {
+                key = KeyCode::Space;
+                clicked = 0;
+            }
+        }
         if (key == KeyCode::Space) Flip(line);
         DrawMark(form, line);
         switch (key) {
@@ -82,6 +96,7 @@ void RunToggleForm(const ToggleForm& form)
             case KeyCode::Esc: CurrentField = LeaveForm; break;
             default: break;
         }
+        if (clicked != 0) CurrentField = static_cast<std::uint8_t>(clicked);
         HideCursor();
     }
     RestoreScreen();

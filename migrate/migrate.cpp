@@ -12,6 +12,7 @@
 #include "screen/file_names.h"
 #include "screen/help_box.h"
 #include "screen/line_editor.h"
+#include "screen/mouse_keys.h"
 #include "screen/primitives.h"
 
 String255 BbbsPath;
@@ -33,10 +34,11 @@ String255 Joined(std::string_view a, std::string_view b)
     return s;
 }
 
-// One key press, whatever key: an extended key is read with its scan code.
-void WaitForAnyKey()
+// One key press, whatever key (an extended key is read with its scan code),
+// or a click on the box in front.
+void WaitForAnyKey(int x1, int y1, int x2, int y2)
 {
-    if (ReadKey() == 0) ReadKey();
+    WaitForKeyOrClickIn(x1, y1, x2, y2);
 }
 
 // A line that carries a value: not empty, and not starting with a comment
@@ -243,11 +245,13 @@ void ShowMigrateStatus()
     WriteAt(26, 7, 0x2F, Joined("Archivers; New    : ", IntToText(ArchiversNew).View()).View());
     WriteAt(26, 8, 0x2F, Joined("           Updated: ", IntToText(ArchiversUpdated).View()).View());
     WriteAt(26, 9, 0x2F, Joined("DirFiles;  New    : ", IntToText(DirFilesNew).View()).View());
-    WaitForAnyKey();
+    WaitForAnyKey(24, 6, 76, 10);
     RestoreScreen();
     if (DirFilesLeftOut > 0) {
-        InfoBox(LeftOutMessage(DirFilesLeftOut));
-        WaitForAnyKey();
+        const std::string message = LeftOutMessage(DirFilesLeftOut);
+        InfoBox(message);
+        const InfoBoxSpan box = InfoBoxPlace(message);
+        WaitForAnyKey(box.x1, box.y1, box.x2, box.y2);
         RestoreScreen();
     }
 }
@@ -296,7 +300,8 @@ void MigrateFromBbbs()
         BbbsPath, [](std::string_view message) { InfoBox(message); }, [](std::string_view) { RestoreScreen(); });
     if (!found) {
         InfoBox(NoExternalBbb);
-        WaitForAnyKey();
+        const InfoBoxSpan box = InfoBoxPlace(NoExternalBbb);
+        WaitForAnyKey(box.x1, box.y1, box.x2, box.y2);
         RestoreScreen();
         return;
     }

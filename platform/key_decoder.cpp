@@ -1,5 +1,7 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace {
@@ -88,7 +90,8 @@ bool KeyDecoder::Pending() const
 
 bool KeyDecoder::EscapeHeld() const
 {
-    return state_ == State::Esc || state_ == State::Csi || state_ == State::Ss3 || state_ == State::CsiBracket;
+    return state_ == State::Esc || state_ == State::Csi || state_ == State::Ss3 || state_ == State::CsiBracket ||
+           state_ == State::X10Mouse;
 }
 
 void KeyDecoder::Timeout(std::vector<KeyPress>& out)
@@ -106,6 +109,7 @@ void KeyDecoder::Timeout(std::vector<KeyPress>& out)
         Typed('[', out);
         out.push_back({'[', 0});
         break;
+    case State::X10Mouse: state_ = State::Ground; break;  // cut short: dropped
     case State::Ground:
     case State::Utf8: break;
     }
@@ -120,6 +124,7 @@ void KeyDecoder::Typed(std::uint8_t introducer, std::vector<KeyPress>& out)
     // long to have been typed is dropped.
     state_ = State::Ground;
     if (overlong_) return;
+    if (introducer == '[' && SgrMouseParams()) return;  // a mouse report cut short
     out.push_back(EscKey);
     out.push_back({introducer, 0});
     for (std::size_t i = 0; i < paramLen_; ++i) out.push_back({static_cast<std::uint8_t>(params_[i]), 0});
@@ -162,6 +167,9 @@ void KeyDecoder::Step(std::uint8_t b, std::vector<KeyPress>& out)
     case State::Csi:
         if (b == '[' && paramLen_ == 0) {  // the Linux console's F1-F5: ESC [ [ A..E
             state_ = State::CsiBracket;
+        } else if (b == 'M' && paramLen_ == 0) {  // an X10 mouse report: three bytes follow
+            state_ = State::X10Mouse;
+            x10Len_ = 0;
         } else if ((b >= 0x40 && b <= 0x7E) || b == '$') {  // rxvt ends its Shift forms with '$'
             state_ = State::Ground;
             if (!overlong_) FinishCsi(b, out);
@@ -198,6 +206,15 @@ void KeyDecoder::Step(std::uint8_t b, std::vector<KeyPress>& out)
             if (!overlong_) FinishSs3(b, out);
         } else {
             BreakOff('O', b, out);
+        }
+        return;
+
+    case State::X10Mouse:
+        // Any byte: the terminal sends each value plus 32, whatever it is.
+        x10_[x10Len_++] = b;
+        if (x10Len_ == x10_.size()) {
+            state_ = State::Ground;
+            FinishX10Mouse(out);
         }
         return;
 
@@ -267,6 +284,10 @@ void KeyDecoder::StartUtf8(std::uint8_t b)
 
 void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyPress>& out)
 {
+    if (SgrMouseParams()) {
+        if (final == 'M' || final == 'm') FinishSgrMouse(final, out);
+        return;
+    }
     // Parameters: decimal numbers separated by ';'. Private markers
     // (< = > ?), sub-parameters and intermediates mark reports, not keys.
     unsigned nums[2] = {0, 0};
@@ -313,4 +334,55 @@ void KeyDecoder::FinishSs3(std::uint8_t final, std::vector<KeyPress>& out)
     } else if (const std::uint8_t scan = LetterScan(final); scan != 0) {
         out.push_back(Extended(scan));
     }
+}
+
+void KeyDecoder::FinishSgrMouse(std::uint8_t final, std::vector<KeyPress>& out)
+{
+    // "ESC [ < button ; column ; row M" (press) or "m" (release); any other
+    // form is dropped. Positions beyond 65535 are kept as 65535, off any
+    // screen.
+    constexpr unsigned Most = 65535;
+    unsigned nums[3] = {0, 0, 0};
+    std::size_t count = 0;
+    bool digits = false;
+    for (std::size_t i = 1; i < paramLen_; ++i) {
+        const char c = params_[i];
+        if (c >= '0' && c <= '9') {
+            nums[count] = std::min(Most, nums[count] * 10 + static_cast<unsigned>(c - '0'));
+            digits = true;
+        } else if (c == ';' && digits && count < 2) {
+            ++count;
+            digits = false;
+        } else {
+            return;
+        }
+    }
+    if (count != 2 || !digits) return;
+    KeyPress k = Extended(Scan::Mouse);
+    k.mouse.button = MouseButtonOf(nums[0], k.mouse.motion);
+    k.mouse.release = final == 'm';
+    // Code 3 names no button: movement without one (mode 1003) or, pressed,
+    // no button of ours.
+    if (k.mouse.button == MouseButton::None && !k.mouse.motion && !k.mouse.release)
+        k.mouse.button = MouseButton::Other;
+    k.mouse.column = static_cast<std::uint16_t>(nums[1]);
+    k.mouse.row = static_cast<std::uint16_t>(nums[2]);
+    out.push_back(k);
+}
+
+void KeyDecoder::FinishX10Mouse(std::vector<KeyPress>& out)
+{
+    // Each byte is its value plus 32; a byte below 33 gives position 0 (a
+    // terminal past the form's 223 columns), which no screen has.
+    const auto value = [](std::uint8_t b) { return b > 32 ? b - 32 : 0; };
+    KeyPress k = Extended(Scan::Mouse);
+    if (x10_[0] < 32) {
+        k.mouse.button = MouseButton::Other;
+    } else {
+        k.mouse.button = MouseButtonOf(static_cast<unsigned>(x10_[0] - 32), k.mouse.motion);
+        k.mouse.release = k.mouse.button == MouseButton::None;  // X10 tells a release, not its button
+    }
+    k.mouse.column = static_cast<std::uint16_t>(value(x10_[1]));
+    k.mouse.row = static_cast<std::uint16_t>(value(x10_[2]));
+    out.push_back(k);
 }

@@ -2,6 +2,8 @@
 // their CP437 character, cursor and function keys character 0 and their PC
 // scan code. Knows what xterm, tmux/screen, the Linux console, VT220-style
 // terminals and PuTTY send, in normal and application cursor/keypad modes.
+// Mouse reports, in xterm's SGR form and the old X10 form, become mouse keys
+// (Scan::Mouse) carrying the report, with the terminal's column and row.
 #pragma once
 
 #include <array>
@@ -37,12 +39,13 @@ public:
 
     // No further byte came within the escape delay: a held lone ESC becomes
     // the Esc key, an unfinished sequence the keys typed (Esc, then "[" and
-    // the rest; Alt+[ on many terminals). Part of a UTF-8 character stays
+    // the rest; Alt+[ on many terminals). A mouse report cut short is
+    // dropped: no part of one is ever typed. Part of a UTF-8 character stays
     // held. Harmless when nothing is held.
     void Timeout(std::vector<KeyPress>& out);
 
 private:
-    enum class State : std::uint8_t { Ground, Esc, Csi, CsiBracket, Ss3, Utf8 };
+    enum class State : std::uint8_t { Ground, Esc, Csi, CsiBracket, Ss3, Utf8, X10Mouse };
 
     void Step(std::uint8_t b, std::vector<KeyPress>& out);
     void Ground(std::uint8_t b, bool afterCr, std::vector<KeyPress>& out);
@@ -51,6 +54,9 @@ private:
     void BreakOff(std::uint8_t introducer, std::uint8_t b, std::vector<KeyPress>& out);
     void FinishCsi(std::uint8_t final, std::vector<KeyPress>& out);
     void FinishSs3(std::uint8_t final, std::vector<KeyPress>& out);
+    void FinishSgrMouse(std::uint8_t final, std::vector<KeyPress>& out);
+    void FinishX10Mouse(std::vector<KeyPress>& out);
+    bool SgrMouseParams() const { return paramLen_ > 0 && params_[0] == '<'; }
 
     // Parameter and intermediate bytes of a CSI or SS3 sequence; a longer
     // sequence is consumed to its end and dropped.
@@ -65,4 +71,6 @@ private:
     char32_t cp_ = 0;          // UTF-8 character being assembled
     std::uint8_t need_ = 0;    // continuation bytes still to come
     std::uint8_t total_ = 0;   // length of the character in bytes
+    std::array<std::uint8_t, 3> x10_{};  // button, column and row bytes of an X10 report
+    std::size_t x10Len_ = 0;
 };

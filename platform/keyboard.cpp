@@ -13,6 +13,7 @@ constexpr std::size_t QueueSize = 4096;
 std::array<KeyPress, QueueSize> queue{};
 std::size_t head = 0;
 std::size_t count = 0;
+MouseReport last_mouse{};
 }  // namespace
 
 void PushKey(KeyPress k)
@@ -41,8 +42,11 @@ KeyPress NextKey()
     const KeyPress k = queue[head];
     head = (head + 1) % QueueSize;
     --count;
+    if (IsMouse(k)) last_mouse = k.mouse;
     return k;
 }
+
+const MouseReport& LastMouse() { return last_mouse; }
 
 std::size_t QueuedKeys() { return count; }
 
@@ -50,4 +54,5 @@ void ClearKeys()
 {
     head = 0;
     count = 0;
+    last_mouse = MouseReport{};
 }

@@ -1,14 +1,19 @@
 // The keyboard: one queue of key presses, each a character byte and a PC
 // scan code. Keys without a character (cursor keys, function keys, Ins, Del)
-// carry character 0 and their scan code.
+// carry character 0 and their scan code. A mouse report travels in the same
+// queue, in its order among the keys: character 0, scan code Scan::Mouse,
+// and the report beside them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/mouse.h"
+
 struct KeyPress {
     std::uint8_t ch = 0;
     std::uint8_t scan = 0;
+    MouseReport mouse{};  // only with scan code Scan::Mouse
     friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
@@ -19,7 +24,11 @@ inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 
                               F9 = 67, F10 = 68, F11 = 133, F12 = 134;
 inline constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
                               PgDn = 81, Ins = 82, Del = 83;
+// No key of the PC keyboard has it: a mouse report.
+inline constexpr std::uint8_t Mouse = 0xFE;
 }  // namespace Scan
+
+inline bool IsMouse(const KeyPress& k) { return k.ch == 0 && k.scan == Scan::Mouse; }
 
 // Adds a key at the end of the queue (the hosts do this). A full queue drops it.
 void PushKey(KeyPress k);
@@ -27,6 +36,8 @@ void PushKey(KeyPress k);
 bool KeyWaiting();
 // The next key; shows the screen and waits when none is queued.
 KeyPress NextKey();
+// The report of the last mouse key NextKey gave.
+const MouseReport& LastMouse();
 // How many keys are queued, without asking the terminal.
 std::size_t QueuedKeys();
 // Empties the queue (start of a test, start of the program).

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/mouse.h"
 
 namespace {
 
@@ -81,12 +82,15 @@ std::string ScreenRenderer::Begin()
     pen_ = Pen{};
     // enacs designates the line-drawing set as the alternate one that smacs
     // shifts to: xterm, VT100s and PuTTY start with ASCII there.
-    return caps_.smcup + caps_.enacs + caps_.smkx + caps_.civis;
+    std::string out = caps_.smcup + caps_.enacs + caps_.smkx + caps_.civis;
+    if (mouse_) out += MouseOn;
+    return out;
 }
 
 std::string ScreenRenderer::End() const
 {
-    std::string out = caps_.sgr0;
+    std::string out(mouse_ ? MouseOff : std::string_view{});
+    out += caps_.sgr0;
     if (!caps_.utf8) out += caps_.rmacs;
     out += caps_.rmkx;
     out += caps_.cnorm;

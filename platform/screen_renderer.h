@@ -38,10 +38,14 @@ public:
     int OriginRow() const { return origin_y_; }
     bool Monochrome() const { return depth_ == ColorDepth::Mono; }
 
+    // Whether Begin turns click reporting on (and End off again).
+    void SetMouse(bool on) { mouse_ = on; }
+    bool Mouse() const { return mouse_; }
+
     // Bytes that take the terminal over (alternate screen, keypad, the
-    // line-drawing set, cursor off) and give it back. Begin is sent again
-    // whenever the terminal may have been used by another program (after a
-    // stop).
+    // line-drawing set, cursor off, click reporting) and give it back. Begin
+    // is sent again whenever the terminal may have been used by another
+    // program (after a stop).
     std::string Begin();
     std::string End() const;
 
@@ -82,6 +86,7 @@ private:
 
     TermCaps caps_;
     ColorDepth depth_;
+    bool mouse_ = false;
     int cols_ = ScreenColumns;
     int rows_ = ScreenRows;
     int origin_x_ = 0;

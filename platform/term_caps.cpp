@@ -88,6 +88,7 @@ bool LoadTermCaps(const std::string& term, bool utf8, TermCaps& caps, int fd)
     caps.smacs = Str("smacs");
     caps.rmacs = Str("rmacs");
     caps.enacs = Str("enacs");
+    caps.mouse_key = !Str("kmous").empty();
     const std::string acsc = Str("acsc");
     for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
         const auto from = static_cast<unsigned char>(acsc[i]);

@@ -15,6 +15,7 @@ struct TermCaps {
     bool bce = false;
     bool am = true;
     bool xenl = true;
+    bool mouse_key = false;   // terminfo names a mouse key (kmous)
 
     std::string smcup, rmcup;        // alternate screen
     std::string smkx, rmkx;

@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/mouse.h"
 #include "platform/program_exit.h"
 #include "platform/video.h"
 
@@ -124,7 +125,7 @@ constexpr int EscapeDelayMs = 25;
 
 }  // namespace
 
-TerminalHost::TerminalHost()
+TerminalHost::TerminalHost(bool mouse_allowed)
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         problem_ = "the screen and keyboard must be a terminal";
@@ -150,6 +151,10 @@ TerminalHost::TerminalHost()
     if (getenv("TMUX") != nullptr) caps.rep_multibyte = false;
     if (getenv("STY") != nullptr) caps.rep_format.clear();
     renderer_ = std::make_unique<ScreenRenderer>(caps, DecideColorDepth(caps, ColorEnvFromProcess()));
+    {
+        const char* choice = getenv("ZAZIZE_MOUSE");
+        renderer_->SetMouse(MouseWanted(caps, choice != nullptr ? choice : "", mouse_allowed));
+    }
     decoder_ = std::make_unique<KeyDecoder>(utf8);
 
     if (tcgetattr(STDIN_FILENO, &sig.saved) != 0) {
@@ -306,7 +311,14 @@ void TerminalHost::ReadInput(int timeout_ms, bool may_time_out)
     // Keys typed while the terminal is too small to show the screen would
     // act unseen: they are dropped.
     if (renderer_->TooSmall()) return;
-    for (const KeyPress& k : decoded_) PushKey(k);
+    for (KeyPress& k : decoded_) {
+        // A mouse report counts only while the program has the mouse, and
+        // only a click or the wheel on the screen's own cells.
+        if (IsMouse(k) && (!renderer_->Mouse() || !MouseToScreen(k.mouse, renderer_->OriginColumn(),
+                                                                 renderer_->OriginRow(), renderer_->ShownRows())))
+            continue;
+        PushKey(k);
+    }
 }
 
 void TerminalHost::WaitForKeys()

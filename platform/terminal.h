@@ -13,7 +13,8 @@
 
 class TerminalHost final : public Host {
 public:
-    TerminalHost();
+    // mouse_allowed false (--no-mouse): the mouse stays the terminal's.
+    explicit TerminalHost(bool mouse_allowed = true);
     ~TerminalHost() override;
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;

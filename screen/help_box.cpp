@@ -52,12 +52,19 @@ void InfoBox(std::string_view message)
     ShowScreenNow();
 }
 
+InfoBoxSpan InfoBoxPlace(std::string_view message)
+{
+    const int length = static_cast<int>(message.substr(0, InfoMessageMax).size());
+    const int x1 = (84 - length) / 2;
+    return {x1, InfoTop, x1 + length + 4, InfoBottom};
+}
+
 void DrawInfoBox(std::string_view message)
 {
     message = message.substr(0, InfoMessageMax);
-    const int length = static_cast<int>(message.size());
-    const int x1 = (84 - length) / 2;
-    const int x2 = x1 + length + 4;
+    const InfoBoxSpan box = InfoBoxPlace(message);
+    const int x1 = box.x1;
+    const int x2 = box.x2;
     const std::uint8_t back = ColorSet.Entry(ColorEntry::InfoBack);
     DrawBox(x1, InfoTop, x2, InfoBottom, static_cast<std::uint8_t>(ColorSet.Entry(ColorEntry::InfoFrame) + back),
             ColorSet.Entry(ColorEntry::InfoTitle), ColorSet.Entry(ColorEntry::InfoStyle), "InfoBox");

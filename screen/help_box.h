@@ -38,3 +38,9 @@ void InfoBox(std::string_view message);
 // The drawing of InfoBox without the save: for a screen that already holds
 // the save slot and wipes the box with its own RestoreScreenKeep.
 void DrawInfoBox(std::string_view message);
+
+// Where the message box of a message stands.
+struct InfoBoxSpan {
+    int x1, y1, x2, y2;
+};
+InfoBoxSpan InfoBoxPlace(std::string_view message);

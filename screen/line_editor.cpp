@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/keyboard.h"
+#include "screen/mouse_keys.h"
 #include "screen/primitives.h"
 
 std::uint8_t CurrentField = 0;
@@ -54,6 +56,28 @@ struct FieldEdit {
         DrawText();
         const int shown = std::clamp(Length() - first + 1, 0, width);
         if (shown < width) ConsoleWrite(std::string(static_cast<std::size_t>(width - shown), fill));
+    }
+
+    // A click: inside the field the cursor goes to the character clicked
+    // (just past the end of the text when the click is beyond it), as Home
+    // and Right would put it; on another field of the form the focus moves
+    // there, as Up and Down would one field at a time, the text kept (true:
+    // the call ends). Nothing else, so a click that changes nothing draws
+    // nothing.
+    bool Click(const MouseReport& m)
+    {
+        if (ClickedIn(m, column, row, column + width - 1, row)) {
+            if (untouched) DrawText();  // the selection goes, as on Home
+            untouched = false;
+            offset = std::clamp(std::min(m.column - column, Length() - first + 1), 0, width - 1);
+            Place();
+            return false;
+        }
+        const int target = ClickedField(m);
+        if (target == 0 || target == CurrentField || target > FieldCount) return false;
+        if (untouched) DrawText();  // as on Down: the selection goes
+        CurrentField = static_cast<std::uint8_t>(target);
+        return true;
     }
 
     // Writes one character in the field's column c (0-based), never outside
@@ -156,11 +180,18 @@ String255 EditLineText(const String255& value, int width, int max_length, int co
             continue;
         }
         if (k == 0) {  // an extended key: its scan code follows
+            const auto scan = static_cast<unsigned char>(read());
+            if (scan == Scan::Mouse) {
+                if (f.Click(LastMouse())) {
+                    HideCursor();
+                    return f.text;
+                }
+                continue;
+            }
             if (f.untouched) {
                 f.DrawText();
                 f.Place();
             }
-            const auto scan = static_cast<unsigned char>(read());
             switch (scan) {
                 case 0x4D:  // Right
                     f.untouched = false;

@@ -116,6 +116,8 @@ void DiscardSavedScreen() { save_slot.reset(); }
 void HideCursor() { SetCursorShape(0x26, 0x07); }
 void ShowCursor() { SetCursorShape(0x05, 0x06); }
 
+static_assert(KeyCode::Mouse == Scan::Mouse * 100);
+
 int ReadKeyCode()
 {
     const KeyPress k = NextKey();

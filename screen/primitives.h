@@ -13,6 +13,8 @@ namespace KeyCode {
 inline constexpr int Enter = 13, Esc = 27, Space = 32;
 inline constexpr int F10 = 6800, Home = 7100, Up = 7200, PgUp = 7300, Left = 7500, Right = 7700,
                      End = 7900, Down = 8000, PgDn = 8100, Ins = 8200, Del = 8300;
+// A click or a turn of the wheel: LastMouse() holds the report.
+inline constexpr int Mouse = 25400;
 }  // namespace KeyCode
 
 // Size of one saved screen; set at start-up.

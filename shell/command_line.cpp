@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::string_view Usage = "Usage: zazize [--help] [--version] [--drive L=DIR]... [VERB] [[--] DIRECTORY]\n";
+constexpr std::string_view Usage = "Usage: zazize [OPTION]... [VERB] [[--] DIRECTORY]\n";
 
 constexpr std::string_view Description =
     "Edit kor.cfg, the configuration file of the Korvane file-area manager,\n"
@@ -27,6 +27,9 @@ constexpr std::string_view Description =
     "  --drive L=DIR   Korvane's DOS drive L: is the directory DIR on this\n"
     "                  machine, for every DOS path the program opens or searches\n"
     "                  (as c:\\bbbs in the BBBS migration); repeatable\n"
+    "  --no-mouse      leave the mouse to the terminal (the program takes clicks\n"
+    "                  and the wheel where the terminal reports them; Shift with a\n"
+    "                  drag still selects text in xterm, VTE terminals and PuTTY)\n"
     "  --              no options follow (for a DIRECTORY beginning with '-')\n"
     "\n"
     "Verbs, for scripts: without the screen, each takes kor.cfg as the screen\n"
@@ -51,6 +54,7 @@ constexpr std::string_view Description =
     "                  table); terminal: the terminal's own 16 colours (its\n"
     "                  theme); mono: the monochrome rendering\n"
     "  NO_COLOR        set and not empty: mono (a ZAZIZE_COLORS value goes first)\n"
+    "  ZAZIZE_MOUSE    off: as --no-mouse; on: take the mouse on any terminal type\n"
     "  LC_ALL, LC_CTYPE, LANG\n"
     "                  the character set: UTF-8 or not\n"
     "  ZAZIZE_DRIVES   drive mappings as for --drive, separated by \";\":\n"
@@ -157,6 +161,10 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
                 const std::optional<DriveMapping> drive = ParseDriveMapping(value);
                 if (!drive) return Wrong(MalformedDrive(value));
                 c.drives.push_back(*drive);
+                continue;
+            }
+            if (arg == "--no-mouse") {
+                c.mouse = false;
                 continue;
             }
             if (const auto verb = VerbOption(arg)) {

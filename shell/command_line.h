@@ -1,8 +1,9 @@
-// The command line: zazize [--help | --version] [--drive L=DIR]... [VERB]
-// [[--] DIRECTORY], the verbs for scripts being --print, --check and
-// --set LINE.... Without arguments the program edits kor.cfg of the current
-// directory; with a DIRECTORY it works as if it had been started there.
-// --drive says where a DOS drive of Korvane's lives on this machine.
+// The command line: zazize [--help | --version] [--drive L=DIR]...
+// [--no-mouse] [VERB] [[--] DIRECTORY], the verbs for scripts being
+// --print, --check and --set LINE.... Without arguments the program edits
+// kor.cfg of the current directory; with a DIRECTORY it works as if it had
+// been started there. --drive says where a DOS drive of Korvane's lives on
+// this machine; --no-mouse leaves the mouse to the terminal.
 #pragma once
 
 #include <optional>
@@ -30,6 +31,8 @@ struct CommandLine {
     std::string problem;
     // Set: the kor.cfg lines to apply, in order.
     std::vector<std::string> setLines;
+    // Edit: false with --no-mouse, which leaves the mouse to the terminal.
+    bool mouse = true;
 };
 
 // Reads the arguments after the program's name, left to right: --help (-h)

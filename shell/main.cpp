@@ -140,7 +140,7 @@ int main(int argc, char** argv)
         return ExitStatus::Busy;
     }
 
-    TerminalHost terminal;
+    TerminalHost terminal(command.mouse);
     if (!terminal.Ready()) {
         std::fprintf(stderr, "zazize: %s\n", terminal.Problem().c_str());
         return ExitStatus::TerminalUnusable;

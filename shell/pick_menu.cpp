@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/program_exit.h"
+#include "screen/mouse_keys.h"
 #include "screen/primitives.h"
 
 void PickMenu::Init()
@@ -91,7 +92,8 @@ void PickMenu::Run(std::string_view title)
     if (Shadow) DrawShadow(X1, Y1, X2, Y2);
     Draw(0);
     for (;;) {
-        const int key = ReadKeyCode();
+        int key = ReadKeyCode();
+        if (key == KeyCode::Mouse) key = MouseKey();
         switch (key) {
             case KeyCode::Up:
                 if (Current == 1) {
@@ -154,6 +156,28 @@ void PickMenu::Run(std::string_view title)
             default: break;
         }
     }
+}
+
+int PickMenu::MouseKey()
+{
+    const MouseReport& m = LastMouse();
+    // The wheel moves the bar as Up and Down, but stops at the ends: turning
+    // it never carries the bar round to the other end of the menu.
+    if (const int wheel = WheelKey(m); wheel != 0) {
+        if (wheel == KeyCode::Up) return Current > 1 ? wheel : 0;
+        return Current < Count ? wheel : 0;
+    }
+    // A click on an item: on the highlighted one it is Enter; on another the
+    // bar moves there, as Up or Down pressed until it got there would.
+    if (Count == 0 || !ClickedIn(m, X1 + 1, Y1 + 1, X2 - 1, Y1 + PageRows)) return 0;
+    const int item = Top + (m.row - Y1 - 1);
+    if (item > Count) return 0;
+    if (item == Current) return KeyCode::Enter;
+    const int old = Current;
+    Current = static_cast<std::int16_t>(item);
+    if (old >= Top && old <= Top + PageRows - 1) DrawItem(old, static_cast<std::uint8_t>(NormalBack + NormalFore));
+    DrawItem(item, static_cast<std::uint8_t>(HighBack + HighFore));
+    return 0;
 }
 
 void PickMenu::Done(bool dispose)

@@ -49,6 +49,9 @@ struct PickMenu {
 
 private:
     void DrawItem(int item, std::uint8_t attr);
+    // What the mouse report just read stands for: a key, or 0 when it did
+    // all there was to do itself (or nothing).
+    int MouseKey();
 };
 
 namespace Outcomes {

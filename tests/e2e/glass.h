@@ -4,6 +4,9 @@
 // as pixels (xwd, turned into a binary PPM by ImageMagick's convert), from
 // which the colours of a region of cells and their contrast are measured.
 //
+// The mouse: xdotool moves the pointer onto a cell and presses a button
+// there, through XTEST as well.
+//
 // Keyboard focus: there is no window manager, so the window is given the
 // focus explicitly (XSetInputFocus through `xdotool windowfocus`) and the
 // pointer is moved onto it as well; XTEST events then reach xterm as a
@@ -413,6 +416,17 @@ public:
 
     // A key by its X keysym name: Return, Escape, Down, a.
     void Key(const std::string& keysym) const { X("timeout 10 xdotool key " + ShellQuote(keysym)); }
+
+    // Mouse button presses (1 the left button, 4 and 5 the wheel up and
+    // down) on the cell at column, row (counted from 1) of the grid, with
+    // the pointer moved there first.
+    void Click(const CellGrid& grid, int column, int row, int button = 1, int times = 1) const
+    {
+        const Rect cell = grid.Cells(column, row, column, row);
+        X("timeout 10 xdotool mousemove --window " + window_ + " " + std::to_string(cell.x + cell.width / 2) + " " +
+          std::to_string(cell.y + cell.height / 2) + " click --repeat " + std::to_string(times) + " --delay 20 " +
+          std::to_string(button));
+    }
 
     // Has xterm paint the whole window again from its own cells (unmapped and
     // mapped again), so that a picture shows what it holds rather than how

@@ -76,7 +76,7 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-const std::string UsageLine = "Usage: zazize [--help] [--version] [--drive L=DIR]... [VERB] [[--] DIRECTORY]";
+const std::string UsageLine = "Usage: zazize [OPTION]... [VERB] [[--] DIRECTORY]";
 const std::string Malformed = " (LETTER=DIRECTORY, as C=/srv/dos/c)";
 
 // Whether a line that begins so was printed (on the screen or above it).

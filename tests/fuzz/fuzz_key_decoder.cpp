@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the key decoder as a terminal's input (keys,
-// pastes, terminal answers, line noise). Checks that every key it gives is a
-// key of the PC keyboard, and that how the bytes are cut into reads changes
+// pastes, terminal answers, mouse reports, line noise). Checks that every key
+// it gives is a key of the PC keyboard or a well-formed mouse report, and that how the bytes are cut into reads changes
 // nothing: all in one read, one byte a read, every cut into two reads (short
 // inputs), and reads cut by a pattern from the data, also with the escape
 // delay passing between them wherever no Esc or escape sequence is held. A CR
@@ -27,6 +27,10 @@ constexpr std::size_t AllCutsUpTo = 256;
 
 bool ValidKey(const KeyPress& k)
 {
+    // A mouse report names a button, or is a release or a movement; any
+    // other key carries no report.
+    if (IsMouse(k)) return k.mouse.button != MouseButton::None || k.mouse.release || k.mouse.motion;
+    if (!(k.mouse == MouseReport{})) return false;
     if (k.scan == 0) return k.ch != 0;
     if (k.ch != 0) {
         return (k.ch == 13 && k.scan == Scan::Enter) || (k.ch == 27 && k.scan == Scan::Esc) ||
@@ -79,6 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const KeyPress& k : one.keys)
         if (!ValidKey(k)) __builtin_trap();
     if (one.keys.size() > input.size()) __builtin_trap();  // every key takes a byte at least
+    // A mouse report takes six bytes at least ("ESC [ M" and three).
+    std::size_t reports = 0;
+    for (const KeyPress& k : one.keys) reports += IsMouse(k) ? 1 : 0;
+    if (reports * 6 > input.size()) __builtin_trap();
 
     {  // one byte a read
         KeyDecoder d(utf8);

@@ -206,3 +206,33 @@ TEST(CommandLine, HelpNamesTheVerbsAndEveryExitStatus)
                              "  1 ", "  64 ", "  75 ", "  80 ", "  81 ", "Runtime error NNN"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
 }
+
+// --no-mouse leaves the mouse to the terminal; it goes anywhere before "--"
+// and changes nothing else.
+TEST(CommandLine, NoMouse)
+{
+    const struct {
+        std::vector<std::string_view> args;
+        Action action;
+        bool mouse;
+        const char* directory;
+    } cases[] = {
+        {{}, Action::Edit, true, nullptr},
+        {{"--no-mouse"}, Action::Edit, false, nullptr},
+        {{"--no-mouse", "kor"}, Action::Edit, false, "kor"},
+        {{"kor", "--no-mouse"}, Action::Edit, false, "kor"},
+        {{"--", "--no-mouse"}, Action::Edit, true, "--no-mouse"},
+        {{"--no-mouse", "--help"}, Action::Help, true, nullptr},
+        {{"--no-mouse=yes"}, Action::Wrong, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        const CommandLine got = ParseCommandLine(c.args);
+        EXPECT_EQ(got.action, c.action);
+        if (c.action == Action::Edit) {
+            EXPECT_EQ(got.mouse, c.mouse);
+            EXPECT_EQ(got.directory.value_or("(none)"), c.directory ? c.directory : "(none)");
+        }
+    }
+    EXPECT_NE(HelpText().find("--no-mouse"), std::string::npos);
+    EXPECT_NE(HelpText().find("ZAZIZE_MOUSE"), std::string::npos);
+}

@@ -12,7 +12,11 @@
 // Readable failures: "{ch 0x00 scan 72}".
 static void PrintTo(const KeyPress& k, std::ostream* os)
 {
-    *os << "{ch 0x" << std::hex << int{k.ch} << std::dec << " scan " << int{k.scan} << "}";
+    *os << "{ch 0x" << std::hex << int{k.ch} << std::dec << " scan " << int{k.scan};
+    if (IsMouse(k))
+        *os << " button " << static_cast<int>(k.mouse.button) << (k.mouse.release ? " released" : "")
+            << (k.mouse.motion ? " moved" : "") << " at " << k.mouse.column << "," << k.mouse.row;
+    *os << "}";
 }
 
 namespace {
@@ -27,6 +31,14 @@ constexpr KeyPress Backspace{8, Scan::Backspace};
 constexpr KeyPress Down = Ext(Scan::Down);
 constexpr KeyPress Up = Ext(Scan::Up);
 constexpr KeyPress Ins = Ext(Scan::Ins);
+
+// A mouse key: the report at the terminal's column and row.
+constexpr KeyPress Mouse(MouseButton button, std::uint16_t column, std::uint16_t row, bool release = false,
+                         bool motion = false)
+{
+    return {0, Scan::Mouse, {button, release, motion, column, row}};
+}
+constexpr MouseButton Left = MouseButton::Left;
 
 Keys Decode(std::string_view bytes, bool utf8 = true)
 {
@@ -133,7 +145,6 @@ const std::vector<Case>& Utf8Cases()
         // unknown and malformed sequences are consumed whole
         {"\x1b[99~x", {Ch('x')}},
         {"\x1b[?1;2cx", {Ch('x')}},        // device attributes report
-        {"\x1b[<0;12;5Mx", {Ch('x')}},     // SGR mouse report
         {"\x1b[200~hi\x1b[201~", {Ch('h'), Ch('i')}},  // bracketed paste marks
         {"\x1b[2 qx", {Ch('x')}},
         {"\x1b[5;3Ax", {Ch('x')}},
@@ -188,6 +199,43 @@ const std::vector<Case>& Utf8Cases()
         {"\xe2\x94\r", {Enter}},
         // mixed
         {"ab\x1b[Bc\x1bOPd", {Ch('a'), Ch('b'), Ext(Scan::Down), Ch('c'), Ext(Scan::F1), Ch('d')}},
+        // mouse reports, SGR form: button; column; row, M pressed, m released
+        {"\x1b[<0;12;5M", {Mouse(Left, 12, 5)}},
+        {"\x1b[<0;12;5m", {Mouse(Left, 12, 5, true)}},
+        {"\x1b[<1;1;1M\x1b[<2;80;25M", {Mouse(MouseButton::Middle, 1, 1), Mouse(MouseButton::Right, 80, 25)}},
+        {"\x1b[<64;3;4M\x1b[<65;3;4M", {Mouse(MouseButton::WheelUp, 3, 4), Mouse(MouseButton::WheelDown, 3, 4)}},
+        {"\x1b[<66;3;4M", {Mouse(MouseButton::Other, 3, 4)}},   // the wheel sideways
+        {"\x1b[<128;3;4M", {Mouse(MouseButton::Other, 3, 4)}},  // button 8
+        {"\x1b[<32;7;8M", {Mouse(Left, 7, 8, false, true)}},     // dragged
+        {"\x1b[<35;7;8M", {Mouse(MouseButton::None, 7, 8, false, true)}},  // moved, no button held
+        {"\x1b[<3;7;8M\x1b[<3;7;8m", {Mouse(MouseButton::Other, 7, 8), Mouse(MouseButton::None, 7, 8, true)}},
+        {"\x1b[<4;7;8M\x1b[<8;7;8M\x1b[<16;7;8M", {Mouse(Left, 7, 8), Mouse(Left, 7, 8), Mouse(Left, 7, 8)}},
+        {"\x1b[<0;300;200M", {Mouse(Left, 300, 200)}},           // beyond X10's 223
+        {"\x1b[<0;99999999;0M", {Mouse(Left, 65535, 0)}},         // off any screen
+        {"a\x1b[<0;1;2Mb\r", {Ch('a'), Mouse(Left, 1, 2), Ch('b'), Enter}},
+        {"\x1b[<0;1;2M\x1b[A\x1b[<0;1;2m", {Mouse(Left, 1, 2), Up, Mouse(Left, 1, 2, true)}},
+        // malformed reports are dropped whole, never typed
+        {"\x1b[<0;5Mx", {Ch('x')}},
+        {"\x1b[<0;5;6;7Mx", {Ch('x')}},
+        {"\x1b[<;5;6Mx", {Ch('x')}},
+        {"\x1b[<0;;6Mx", {Ch('x')}},
+        {"\x1b[<0;5;6Xx", {Ch('x')}},
+        {"\x1b[<0:1;5;6Mx", {Ch('x')}},
+        {"\x1b[<" + std::string(40, '1') + ";1;1Mx", {Ch('x')}},
+        // a report broken off by a byte that cannot continue it is dropped
+        {"\x1b[<0;12\rx", {Enter, Ch('x')}},
+        {"\x1b[<0;1;\x1b[B", {Ext(Scan::Down)}},
+        // mouse reports, X10 form: ESC [ M and button, column, row, each plus 32
+        {"\x1b[M !!", {Mouse(Left, 1, 1)}},
+        {"\x1b[M#!!", {Mouse(MouseButton::None, 1, 1, true)}},  // released
+        {"\x1b[M\"p:", {Mouse(MouseButton::Right, 80, 26)}},
+        {"\x1b[M`!!\x1b[Ma!!", {Mouse(MouseButton::WheelUp, 1, 1), Mouse(MouseButton::WheelDown, 1, 1)}},
+        {"\x1b[M@!!", {Mouse(Left, 1, 1, false, true)}},
+        {"\x1b[M \xff\xff", {Mouse(Left, 223, 223)}},
+        {"\x1b[M \xc3\xa9", {Mouse(Left, 163, 137)}},  // bytes, not a UTF-8 character
+        {"\x1b[M \x1b\r", {Mouse(Left, 0, 0)}},         // what looks like keys is the report's
+        {"\x1b[M\x1b \x7f", {Mouse(MouseButton::Other, 0, 95)}},
+        {"ab\x1b[M !!cd", {Ch('a'), Ch('b'), Mouse(Left, 1, 1), Ch('c'), Ch('d')}},
     };
     return cases;
 }
@@ -277,6 +325,13 @@ TEST(KeyDecoder, TimeoutTurnsWhatIsHeldIntoTypedKeys)
         {"\xc3", false, "\xa9", {Ch(0x82)}},
         {"\xe2\x94", false, "\x80", {Ch(0xC4)}},
         {"\x1b\xc3", false, "\xa9", {Esc, Ch(0x82)}},
+        // a mouse report cut short is dropped: none of it is typed
+        {"\x1b[<", true, "a", {Ch('a')}},
+        {"\x1b[<0;12", true, "x", {Ch('x')}},
+        {"\x1b[<0;12;5", true, "M", {Ch('M')}},
+        {"\x1b[M", true, "\r", {Enter}},
+        {"\x1b[M ", true, "x", {Ch('x')}},
+        {"\x1b[M !", true, "!", {Ch('!')}},
     };
     for (const Held& c : cases) {
         KeyDecoder d(true);
@@ -328,6 +383,8 @@ TEST(KeyDecoder, OverlongSequenceIsDropped)
 
 bool ValidKey(const KeyPress& k)
 {
+    if (IsMouse(k)) return k.mouse.button != MouseButton::None || k.mouse.release || k.mouse.motion;
+    if (!(k.mouse == MouseReport{})) return false;
     if (k.scan == 0) return k.ch != 0;
     if (k.ch != 0) return k == Enter || k == Esc || k == Backspace;
     const std::uint8_t s = k.scan;
@@ -342,7 +399,7 @@ TEST(KeyDecoder, RandomStreamsGiveValidKeysWhateverTheCuts)
 {
     using namespace std::string_literals;
     const std::string pool =
-        "\x1b\x1b\x1b[[OO0123456789;;~~$ABCDEFHMPQRSZjpy\r\n\x7f\b\t\x19 a\x80\xbf\xc3\xa9\xe2\x94\xf0\x9f\xff\0"s;
+        "\x1b\x1b\x1b[[OO0123456789;;~~$ABCDEFHMPQRSZjpy\r\n\x7f\b\t\x19 a\x80\xbf\xc3\xa9\xe2\x94\xf0\x9f\xff\0<<Mm"s;
     std::mt19937 rng(437);
     for (const bool utf8 : {true, false}) {
         for (int round = 0; round < 50; ++round) {

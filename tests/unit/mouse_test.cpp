@@ -1,0 +1,153 @@
+// The mouse below the screens: which terminals get click reporting, the
+// sequences that turn it on and off, and which reports reach the screen.
+#include "platform/mouse.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/screen_renderer.h"
+#include "platform/term_caps.h"
+
+namespace {
+
+TermCaps Caps(const std::string& term)
+{
+    TermCaps caps;
+    EXPECT_TRUE(LoadTermCaps(term, true, caps)) << term << ": its terminfo entry is missing";
+    return caps;
+}
+
+// Which terminal types get the mouse turned on, as their terminfo entries
+// come: the Linux console's entry names gpm's mouse key, yet the console
+// itself never reports a click; VT100s and VT220s have no mouse.
+TEST(Mouse, TerminalTypesThatGetTheMouse)
+{
+    const struct {
+        const char* term;
+        bool mouse;
+    } cases[] = {
+        {"xterm", true},           {"xterm-256color", true}, {"xterm-direct", true},
+        {"screen", true},          {"screen-256color", true}, {"tmux", true},
+        {"tmux-256color", true},   {"putty", true},          {"putty-256color", true},
+        {"rxvt", true},            {"rxvt-unicode-256color", true}, {"konsole", true},
+        {"gnome-256color", true},  {"linux", false},         {"vt100", false},
+        {"vt220", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MouseWanted(Caps(c.term), "", true), c.mouse) << c.term;
+}
+
+TEST(Mouse, TheSysopsChoiceComesFirst)
+{
+    const TermCaps xterm = Caps("xterm-256color");
+    const TermCaps linux_console = Caps("linux");
+    EXPECT_FALSE(MouseWanted(xterm, "", false)) << "--no-mouse";
+    EXPECT_FALSE(MouseWanted(xterm, "off", true));
+    EXPECT_FALSE(MouseWanted(xterm, "OFF", true));
+    EXPECT_FALSE(MouseWanted(xterm, "on", false)) << "--no-mouse goes before ZAZIZE_MOUSE=on";
+    EXPECT_TRUE(MouseWanted(linux_console, "on", true));
+    EXPECT_TRUE(MouseWanted(xterm, "whatever", true)) << "an unknown value changes nothing";
+    EXPECT_FALSE(MouseWanted(linux_console, "whatever", true));
+
+    // A type of a known family without an entry of its own that says so.
+    TermCaps bare;
+    bare.name = "alacritty";
+    EXPECT_TRUE(MouseWanted(bare, "", true));
+    bare.name = "dumb";
+    EXPECT_FALSE(MouseWanted(bare, "", true));
+    bare.mouse_key = true;
+    EXPECT_TRUE(MouseWanted(bare, "", true)) << "terminfo's kmous";
+    bare.name = "linux-16color";
+    EXPECT_FALSE(MouseWanted(bare, "", true));
+}
+
+// Begin turns click reporting on after everything else, End turns it off
+// before anything else; without the mouse neither sends a mouse mode.
+TEST(Mouse, RendererTurnsReportingOnAndOff)
+{
+    ScreenRenderer with(Caps("xterm-256color"), ColorDepth::Table256);
+    with.SetMouse(true);
+    const std::string begin = with.Begin();
+    const std::string end = with.End();
+    EXPECT_EQ(begin.substr(begin.size() - MouseOn.size()), MouseOn);
+    EXPECT_EQ(end.rfind(std::string(MouseOff), 0), 0u);
+    EXPECT_EQ(with.Begin(), begin) << "sent again whole after a stop";
+
+    ScreenRenderer without(Caps("xterm-256color"), ColorDepth::Table256);
+    for (const std::string& s : {without.Begin(), without.End()}) {
+        EXPECT_EQ(s.find("\x1b[?1000"), std::string::npos);
+        EXPECT_EQ(s.find("\x1b[?1006"), std::string::npos);
+    }
+}
+
+TEST(Mouse, ButtonCodes)
+{
+    const struct {
+        unsigned code;
+        MouseButton button;
+        bool motion;
+    } cases[] = {
+        {0, MouseButton::Left, false},      {1, MouseButton::Middle, false},  {2, MouseButton::Right, false},
+        {3, MouseButton::None, false},      {4 + 8 + 16, MouseButton::Left, false},
+        {32, MouseButton::Left, true},      {35, MouseButton::None, true},    {64, MouseButton::WheelUp, false},
+        {65, MouseButton::WheelDown, false}, {64 + 16, MouseButton::WheelUp, false},
+        {66, MouseButton::Other, false},    {128, MouseButton::Other, false}, {130, MouseButton::Other, false},
+    };
+    for (const auto& c : cases) {
+        bool motion = !c.motion;
+        EXPECT_EQ(MouseButtonOf(c.code, motion), c.button) << c.code;
+        EXPECT_EQ(motion, c.motion) << c.code;
+    }
+}
+
+MouseReport Report(MouseButton button, int column, int row, bool release = false, bool motion = false)
+{
+    return {button, release, motion, static_cast<std::uint16_t>(column), static_cast<std::uint16_t>(row)};
+}
+
+// The screen stands centred in a larger terminal, or shows rows 1 to 24 on
+// one of 24 rows: a report is placed on the screen's cells, and one outside
+// them, or one that is not a click or a turn of the wheel, is not the
+// program's.
+TEST(Mouse, ReportsReachTheScreenOnlyOnItsCells)
+{
+    const struct {
+        MouseReport report;
+        int origin_column, origin_row, shown_rows;
+        bool kept;
+        int column, row;
+    } cases[] = {
+        {Report(MouseButton::Left, 1, 1), 0, 0, 25, true, 1, 1},
+        {Report(MouseButton::Left, 80, 25), 0, 0, 25, true, 80, 25},
+        {Report(MouseButton::Left, 81, 25), 0, 0, 25, false, 0, 0},
+        {Report(MouseButton::Left, 80, 26), 0, 0, 25, false, 0, 0},
+        {Report(MouseButton::Left, 0, 5), 0, 0, 25, false, 0, 0},
+        {Report(MouseButton::Left, 5, 0), 0, 0, 25, false, 0, 0},
+        {Report(MouseButton::Left, 80, 25), 0, 0, 24, false, 0, 0},  // row 25 is not shown
+        {Report(MouseButton::Left, 80, 24), 0, 0, 24, true, 80, 24},
+        {Report(MouseButton::Left, 31, 9), 20, 7, 25, true, 11, 2},   // a 120x40 terminal
+        {Report(MouseButton::Left, 20, 9), 20, 7, 25, false, 0, 0},   // left of the screen
+        {Report(MouseButton::Left, 101, 9), 20, 7, 25, false, 0, 0},  // right of it
+        {Report(MouseButton::Left, 50, 33), 20, 7, 25, false, 0, 0},  // below it
+        {Report(MouseButton::Left, 65535, 65535), 20, 7, 25, false, 0, 0},
+        {Report(MouseButton::WheelUp, 10, 10), 0, 0, 25, true, 10, 10},
+        {Report(MouseButton::WheelDown, 10, 10), 0, 0, 25, true, 10, 10},
+        {Report(MouseButton::Left, 10, 10, true), 0, 0, 25, false, 0, 0},        // released
+        {Report(MouseButton::None, 10, 10, true), 0, 0, 25, false, 0, 0},        // X10's release
+        {Report(MouseButton::Left, 10, 10, false, true), 0, 0, 25, false, 0, 0}, // dragged
+        {Report(MouseButton::Right, 10, 10), 0, 0, 25, false, 0, 0},
+        {Report(MouseButton::Middle, 10, 10), 0, 0, 25, false, 0, 0},
+        {Report(MouseButton::Other, 10, 10), 0, 0, 25, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        MouseReport m = c.report;
+        const bool kept = MouseToScreen(m, c.origin_column, c.origin_row, c.shown_rows);
+        EXPECT_EQ(kept, c.kept) << c.report.column << "," << c.report.row;
+        if (kept) {
+            EXPECT_EQ(m.column, c.column);
+            EXPECT_EQ(m.row, c.row);
+        }
+    }
+}
+
+}  // namespace
