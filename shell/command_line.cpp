@@ -45,6 +45,12 @@ constexpr std::string_view Description =
     "                  is refused and nothing is written. A dirfile, a\n"
     "                  .define or a nuke_name LINE names its entry: one already\n"
     "                  there is used, not added twice\n"
+    "  --migrate BBBSDIR\n"
+    "                  the BBBS migration without its screens: archivers,\n"
+    "                  dirfiles and the user file taken over from the BBBS\n"
+    "                  installation in BBBSDIR (as typed in its path box: taken\n"
+    "                  from DIRECTORY when relative), the counts printed, then\n"
+    "                  saved as --set saves\n"
     "\n"
     "Environment:\n"
     "  TERM            the terminal type, looked up in the terminfo database\n"
@@ -64,9 +70,11 @@ constexpr std::string_view Description =
     "  0    the closing screen; a verb done (--check: a save keeps every line)\n"
     "  1    the terminal cannot be used\n"
     "  64   a wrong command line, DIRECTORY or --set LINE\n"
+    "  66   --migrate: no external.bbb in BBBSDIR, nothing changed\n"
     "  75   kor.cfg is already being edited\n"
     "  80   --check found lines that a save would drop or change\n"
-    "  81   --set changed nothing: kor.cfg already says so, and is not written\n"
+    "  81   --set or --migrate changed nothing: kor.cfg already says so, and\n"
+    "       is not written\n"
     "  NNN  the error number after \"Runtime error NNN\" (an operating system\n"
     "       error code, 101 a disk write error, 203 out of memory)\n"
     "\n"
@@ -98,6 +106,7 @@ CommandLine Wrong(std::string problem)
 }
 
 constexpr std::string_view DriveOption = "--drive";
+constexpr std::string_view MigrateOption = "--migrate";
 
 // "L=DIR": one letter, "=", a directory that is not empty.
 std::optional<DriveMapping> ParseDriveMapping(std::string_view text)
@@ -165,6 +174,20 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
             }
             if (arg == "--no-mouse") {
                 c.mouse = false;
+                continue;
+            }
+            if (arg == MigrateOption || arg.starts_with("--migrate=")) {
+                if (c.action != CommandLine::Action::Edit && c.action != CommandLine::Action::Migrate)
+                    return Wrong("one verb at a time: '--migrate' after another");
+                if (arg != MigrateOption) {
+                    c.bbbsDirectory = std::string(arg.substr(MigrateOption.size() + 1));
+                } else if (i + 1 < args.size()) {
+                    c.bbbsDirectory = std::string(args[++i]);
+                } else {
+                    return Wrong("option '--migrate' needs the BBBS directory");
+                }
+                if (c.bbbsDirectory.empty()) return Wrong("option '--migrate' needs the BBBS directory");
+                c.action = CommandLine::Action::Migrate;
                 continue;
             }
             if (const auto verb = VerbOption(arg)) {

@@ -1,6 +1,6 @@
 // The command line: zazize [--help | --version] [--drive L=DIR]...
 // [--no-mouse] [VERB] [[--] DIRECTORY], the verbs for scripts being
-// --print, --check and --set LINE.... Without arguments the program edits
+// --print, --check, --set LINE... and --migrate BBBSDIR. Without arguments the program edits
 // kor.cfg of the current directory; with a DIRECTORY it works as if it had
 // been started there. --drive says where a DOS drive of Korvane's lives on
 // this machine; --no-mouse leaves the mouse to the terminal.
@@ -20,7 +20,7 @@ struct DriveMapping {
 };
 
 struct CommandLine {
-    enum class Action { Edit, Help, Version, Wrong, Print, Check, Set };
+    enum class Action { Edit, Help, Version, Wrong, Print, Check, Set, Migrate };
     Action action = Action::Edit;
     // Edit: the directory to work in; none for the current directory.
     std::optional<std::string> directory;
@@ -31,6 +31,8 @@ struct CommandLine {
     std::string problem;
     // Set: the kor.cfg lines to apply, in order.
     std::vector<std::string> setLines;
+    // Migrate: the BBBS directory, as it would be typed in the migration.
+    std::string bbbsDirectory;
     // Edit: false with --no-mouse, which leaves the mouse to the terminal.
     bool mouse = true;
 };

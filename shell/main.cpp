@@ -106,7 +106,8 @@ int main(int argc, char** argv)
         case CommandLine::Action::Edit:
         case CommandLine::Action::Print:
         case CommandLine::Action::Check:
-        case CommandLine::Action::Set: break;
+        case CommandLine::Action::Set:
+        case CommandLine::Action::Migrate: break;
     }
     if (const std::string problem = SetDriveMap(command.drives); !problem.empty()) return UsageError(problem);
 
@@ -123,8 +124,9 @@ int main(int argc, char** argv)
     if (command.action != CommandLine::Action::Edit) {
         const Verb verb = command.action == CommandLine::Action::Print   ? Verb::Print
                           : command.action == CommandLine::Action::Check ? Verb::Check
-                                                                         : Verb::Set;
-        return EndVerb(RunVerb(verb, command.setLines));
+                          : command.action == CommandLine::Action::Set   ? Verb::Set
+                                                                         : Verb::Migrate;
+        return EndVerb(RunVerb(verb, command.setLines, command.bbbsDirectory));
     }
 
     // One editor at a time, settled before the terminal is touched: on the

@@ -18,6 +18,7 @@
 #include "platform/dos_files.h"
 #include "platform/edit_lock.h"
 #include "platform/program_exit.h"
+#include "migrate/migrate.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -250,6 +251,17 @@ void Check(VerbResult& r)
     if (!found.empty()) r.status = ExitStatus::CheckFound;
 }
 
+// Saves as " Exit (Save) " does, having told on standard error which lines
+// of the file the save drops or changes.
+void SaveAsExitSaveDoes(const std::vector<Finding>& lost, VerbResult& r)
+{
+    const std::string name = ConfigName();
+    for (const Finding& f : lost)
+        r.err += "zazize: " + name + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) + ": " + f.message +
+                 "\n";
+    WriteConfigFile();
+}
+
 // The LINEs in code page 437, or a refusal for each that cannot be one.
 bool Cp437Lines(const std::vector<std::string>& given, std::vector<std::string>& lines, VerbResult& r)
 {
@@ -305,11 +317,46 @@ void Set(const std::vector<std::string>& given, VerbResult& r)
         r.status = ExitStatus::Unchanged;
         return;
     }
-    const std::string name = ConfigName();
-    for (const Finding& f : lost)
-        r.err += "zazize: " + name + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) + ": " + f.message +
-                 "\n";
-    WriteConfigFile();
+    SaveAsExitSaveDoes(lost, r);
+}
+
+// The BBBS migration's work without its screens, then the save: the counts
+// of the status box on standard output, and the file saved as --set saves.
+void Migrate(const std::string& given, VerbResult& r)
+{
+    const std::string shown = "zazize: --migrate '" + Printable(given) + "': ";
+    const bool utf8 = LocaleIsUtf8();
+    const std::string path = utf8 ? Utf8ToCp437(given) : given;
+    if (given.empty() || (utf8 && Cp437ToUtf8(path) != given) ||
+        path.find_first_of(std::string_view("\r\n\x1a", 3)) != std::string::npos) {
+        r.err += shown + "not a BBBS directory that can be typed in the migration\n";
+        r.status = ExitStatus::Usage;
+        return;
+    }
+    if (path.size() > String255::Capacity) {
+        r.err += shown + "longer than the " + std::to_string(String255::Capacity) +
+                 " characters the migration takes\n";
+        r.status = ExitStatus::Usage;
+        return;
+    }
+    Checker fileChecker;
+    const bool existed = Load(fileChecker.Listener());
+    const std::vector<Finding> lost = fileChecker.Findings(Settings);
+    const std::string before = Composed(Settings);
+    if (!MigrateWork(String255(path))) {
+        r.err += shown + "Could not find external.bbb in specified path..\n";
+        r.status = ExitStatus::NoExternalBbb;
+        return;
+    }
+    r.out += "Archivers; New    : " + std::to_string(ArchiversNew) + "\n";
+    r.out += "           Updated: " + std::to_string(ArchiversUpdated) + "\n";
+    r.out += "DirFiles;  New    : " + std::to_string(DirFilesNew) + "\n";
+    if (DirFilesLeftOut > 0) r.out += LeftOutMessage(DirFilesLeftOut) + "\n";
+    if (existed && Composed(Settings) == before) {
+        r.status = ExitStatus::Unchanged;
+        return;
+    }
+    SaveAsExitSaveDoes(lost, r);
 }
 
 }  // namespace
@@ -321,7 +368,7 @@ std::vector<Finding> CheckConfig(bool& loaded)
     return checker.Findings(Settings);
 }
 
-VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines)
+VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines, const std::string& bbbsDirectory)
 {
     VerbResult r;
     // The same lock as the screen's: on the kor.cfg a save would write,
@@ -342,6 +389,7 @@ VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines)
         case Verb::Print: Print(r); break;
         case Verb::Check: Check(r); break;
         case Verb::Set: Set(setLines, r); break;
+        case Verb::Migrate: Migrate(bbbsDirectory, r); break;
         }
         return r;
     } catch (const RuntimeErrorExit& e) {

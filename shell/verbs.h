@@ -1,5 +1,5 @@
-// The verbs that work without the screen, for scripts: --print, --check and
-// --set. They share every rule with the screens: the same reader, writer,
+// The verbs that work without the screen, for scripts: --print, --check,
+// --set and --migrate. They share every rule with the screens: the same reader, writer,
 // save and edit lock. They never touch the terminal and never read standard
 // input.
 #pragma once
@@ -14,12 +14,13 @@ namespace ExitStatus {
 inline constexpr int Done = 0;
 inline constexpr int TerminalUnusable = 1;  // the screen: no terminal to run in
 inline constexpr int Usage = 64;            // a wrong command line, DIRECTORY or --set LINE
+inline constexpr int NoExternalBbb = 66;    // --migrate: no external.bbb under the BBBS directory
 inline constexpr int Busy = 75;             // kor.cfg is being edited by another zazize
 inline constexpr int CheckFound = 80;       // --check: a save would drop or change lines
 inline constexpr int Unchanged = 81;        // --set: kor.cfg already so, nothing written
 }  // namespace ExitStatus
 
-enum class Verb { Print, Check, Set };
+enum class Verb { Print, Check, Set, Migrate };
 
 // What a verb printed and how it ends.
 struct VerbResult {
@@ -30,8 +31,11 @@ struct VerbResult {
 
 // Runs a verb on kor.cfg of the current directory: takes the edit lock
 // first, and turns the run-time error exit into its message on standard
-// error and its error number as status.
-VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines = {});
+// error and its error number as status. setLines are the LINEs of --set,
+// bbbsDirectory the BBBS directory of --migrate (as typed in the
+// migration's path box: relative to the current directory, a DOS path
+// through the drive map).
+VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines = {}, const std::string& bbbsDirectory = {});
 
 // One line of --check: a line number of kor.cfg (0 for the file as a whole)
 // and what a save does to it.

@@ -585,3 +585,53 @@ TEST(UnixTool, VerbsForScripts)
     t.Keys("Enter");
     EXPECT_EQ(t.WaitExit(), 0);
 }
+
+// --migrate runs the migration's own work: from the same kor.cfg and BBBS
+// installation it saves what the migration through the screen and
+// " Exit (Save) " save, byte for byte, with a relative BBBS directory (taken
+// from the DIRECTORY) and with a DOS path through the drive map.
+TEST(UnixTool, MigrateSavesWhatTheMigrationThroughTheScreenSaves)
+{
+    ScratchDir outputs;
+    const fs::path source = SourceDir / "examples";
+    for (const bool dos : {false, true}) {
+        const std::string typed = dos ? "c:\\bbbs" : "bbbs";
+        SCOPED_TRACE(typed);
+        ScratchDir screen, verb;
+        for (const ScratchDir* d : {&screen, &verb}) {
+            fs::copy(source / "bbbs", d->Path() / "bbbs", fs::copy_options::recursive);
+            fs::copy_file(source / "demo/kor.cfg", d->Path() / "kor.cfg");
+        }
+        // Korvane's drive C is the directory of each kor.cfg.
+        const auto drive = [&](const ScratchDir& d) {
+            return dos ? " --drive " + ShellQuote("C=" + d.Path().string()) : std::string();
+        };
+
+        TmuxSession t(screen.Path(), ShellQuote(Binary) + drive(screen));
+        ASSERT_TRUE(t.WaitFor("Main Menu"));
+        for (int i = 0; i < 6; ++i) t.Keys("Down");
+        ASSERT_TRUE(BarOn(t, 12, "Migrate BBBS Cfg"));
+        Key(t, "Enter", "BBBS-Path");
+        t.Text(typed);
+        ASSERT_TRUE(t.WaitFor(typed));
+        Key(t, "Enter", "Migrate Status");
+        t.Keys("Space");
+        ASSERT_TRUE(Gone(t, "Migrate Status"));
+        t.Keys("Escape");
+        ASSERT_TRUE(BarOn(t, 14, "Exit"));
+        t.Keys("Enter");
+        ASSERT_EQ(t.WaitExit(), 0);
+
+        // From elsewhere, with the directory as the argument.
+        const Ran r = RunWithoutTerminal(
+            outputs.Path(), drive(verb) + " --migrate " + ShellQuote(typed) + " " + ShellQuote(verb.Path().string()),
+            outputs.Path());
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "Archivers; New    : 2\n           Updated: 3\nDirFiles;  New    : 2\n");
+        EXPECT_EQ(r.err, "");
+        const std::string saved = ReadFile(screen.Path() / "kor.cfg");
+        EXPECT_NE(saved.find(dos ? "\r\ndirfile=c:\\bbbs\\filedirg.001\r\n" : "\r\ndirfile=bbbs\\filedirg.001\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(ReadFile(verb.Path() / "kor.cfg"), saved);
+    }
+}

@@ -101,11 +101,15 @@ if [ -f "$completion" ]; then
         offer zazize --pr
         offer zazize --set use4
         offer zazize --set mode50 = F
-        offer zazize --print --s' _ "$completion" 2>&1)
+        offer zazize --print --s
+        offer zazize --mi
+        offer zazize --no' _ "$completion" 2>&1)
     want="[--print]
 [use4dos=]
 [FALSE]
-[]"
+[]
+[--migrate]
+[--no-mouse]"
     [ "$got" = "$want" ] || fail "the bash completion offers:
 $got
 expected:

@@ -236,3 +236,36 @@ TEST(CommandLine, NoMouse)
     EXPECT_NE(HelpText().find("--no-mouse"), std::string::npos);
     EXPECT_NE(HelpText().find("ZAZIZE_MOUSE"), std::string::npos);
 }
+
+// --migrate takes the BBBS directory as its value (also --migrate=BBBSDIR);
+// the DIRECTORY of kor.cfg may follow.
+TEST(CommandLine, MigrateTakesTheBbbsDirectory)
+{
+    const struct {
+        std::vector<std::string_view> args;
+        const char* bbbs;
+        const char* directory;  // nullptr: none
+        const char* problem;
+    } cases[] = {
+        {{"--migrate", "c:\\bbbs"}, "c:\\bbbs", nullptr, ""},
+        {{"--migrate", "/srv/bbbs", "kor"}, "/srv/bbbs", "kor", ""},
+        {{"kor", "--migrate=bbbs"}, "bbbs", "kor", ""},
+        {{"--migrate", "-odd"}, "-odd", nullptr, ""},  // the value, whatever it begins with
+        {{"--migrate"}, "", nullptr, "option '--migrate' needs the BBBS directory"},
+        {{"--migrate="}, "", nullptr, "option '--migrate' needs the BBBS directory"},
+        {{"--print", "--migrate", "b"}, "", nullptr, "one verb at a time: '--migrate' after another"},
+        {{"--migrate", "b", "--check"}, "", nullptr, "one verb at a time: '--check' after another"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (std::string_view a : c.args) shown += "[" + std::string(a) + "]";
+        const CommandLine got = ParseCommandLine(c.args);
+        EXPECT_EQ(got.action, *c.problem ? Action::Wrong : Action::Migrate) << shown;
+        EXPECT_EQ(got.problem, c.problem) << shown;
+        if (*c.problem) continue;
+        EXPECT_EQ(got.bbbsDirectory, c.bbbs) << shown;
+        EXPECT_EQ(got.directory.value_or("(none)"), c.directory ? c.directory : "(none)") << shown;
+    }
+    EXPECT_NE(HelpText().find("--migrate BBBSDIR"), std::string::npos);
+    EXPECT_NE(HelpText().find("  66 "), std::string::npos);
+}

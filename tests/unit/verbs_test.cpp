@@ -301,8 +301,8 @@ TEST_F(Verbs, EveryVerbWaitsForNoOtherEditor)
     const FileState before = StateOf("kor.cfg");
     const EditLock other(".");
     ASSERT_EQ(other.Status(), EditLock::State::Held);
-    for (const Verb verb : {Verb::Print, Verb::Check, Verb::Set}) {
-        const VerbResult r = RunVerb(verb, {"tempdir=c:\\b"});
+    for (const Verb verb : {Verb::Print, Verb::Check, Verb::Set, Verb::Migrate}) {
+        const VerbResult r = RunVerb(verb, {"tempdir=c:\\b"}, (Source / "examples/bbbs").string());
         EXPECT_EQ(r.status, ExitStatus::Busy);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("is already being edited"), std::string::npos) << r.err;
@@ -334,11 +334,59 @@ TEST_F(Verbs, SetInADirectoryThatRefusesNewFiles)
 TEST_F(Verbs, AKorCfgThatCannotBeReadEndsEveryVerbWithItsErrorNumber)
 {
     fs::create_directory("kor.cfg");  // there, but no file to read
-    for (const Verb verb : {Verb::Print, Verb::Check, Verb::Set}) {
-        const VerbResult r = RunVerb(verb, {"tempdir=c:\\b"});
+    for (const Verb verb : {Verb::Print, Verb::Check, Verb::Set, Verb::Migrate}) {
+        const VerbResult r = RunVerb(verb, {"tempdir=c:\\b"}, (Source / "examples/bbbs").string());
         EXPECT_EQ(r.status, EISDIR);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("zazize: Runtime error 021 at ", 0), 0u) << r.err;
     }
     EXPECT_TRUE(fs::is_directory("kor.cfg"));
+}
+
+// --migrate: the migration's work on the sample installation, the counts of
+// the status box printed, then the save; the same again changes nothing;
+// a directory without external.bbb, or one too long to be typed in the
+// path box, changes nothing.
+TEST_F(Verbs, MigrateTakesTheSampleInstallationOverAndTellsTheCounts)
+{
+    const std::string bbbs = (Source / "examples/bbbs").string();
+    WriteFile("kor.cfg", ReadFile(Source / "examples/demo/kor.cfg"));
+
+    VerbResult r = RunVerb(Verb::Migrate, {}, bbbs);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Archivers; New    : 2\n           Updated: 3\nDirFiles;  New    : 2\n");
+    EXPECT_EQ(r.err, "");
+    const std::string saved = ReadFile("kor.cfg");
+    EXPECT_NE(saved.find("\r\ndirfile=" + bbbs + "/filedirg.001\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\ndirfile=" + bbbs + "/filedirc.001\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\nuserfile=" + bbbs + "/main/bbbsusr.dat\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
+
+    const FileState after = StateOf("kor.cfg");
+    r = RunVerb(Verb::Migrate, {}, bbbs + "/");
+    EXPECT_EQ(r.status, ExitStatus::Unchanged);
+    EXPECT_EQ(r.out, "Archivers; New    : 0\n           Updated: 5\nDirFiles;  New    : 0\n");
+    EXPECT_TRUE(StateOf("kor.cfg") == after) << "not written again";
+
+    const struct {
+        std::string dir;
+        int status;
+        std::string err;
+    } refused[] = {
+        {"/nonexistent", ExitStatus::NoExternalBbb,
+         "zazize: --migrate '/nonexistent': Could not find external.bbb in specified path..\n"},
+        {(Source / "examples").string(), ExitStatus::NoExternalBbb,
+         "zazize: --migrate '" + (Source / "examples").string() + "': Could not find external.bbb in specified path..\n"},
+        {"/" + std::string(255, 'b'), ExitStatus::Usage,
+         "zazize: --migrate '/" + std::string(255, 'b') + "': longer than the 255 characters the migration takes\n"},
+        {"bbbs\x1a", ExitStatus::Usage,
+         "zazize: --migrate 'bbbs?': not a BBBS directory that can be typed in the migration\n"},
+    };
+    for (const auto& c : refused) {
+        r = RunVerb(Verb::Migrate, {}, c.dir);
+        EXPECT_EQ(r.status, c.status) << c.dir;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(StateOf("kor.cfg") == after) << c.dir;
+    }
 }
