@@ -6,23 +6,12 @@
 
 namespace {
 
-bool SameWord(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != b[i]) return false;
-    }
-    return true;
-}
-
 // The Linux console ("linux", "linux-16color", "linux-m"): its terminfo
 // entry names the mouse key that gpm's clients read, but the console itself
 // never reports a click to the program.
 bool LinuxConsole(std::string_view term)
 {
-    return SameWord(term.substr(0, term.find_first_of("-.+")), "linux");
+    return SameWord(TerminalFamily(term), "linux");
 }
 
 }  // namespace

@@ -2,18 +2,23 @@
 
 #include <cstdlib>
 
-namespace {
-
-bool SameWord(std::string_view a, std::string_view b)
+bool SameWord(std::string_view a, std::string_view lower)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != lower.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char c = a[i];
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != b[i]) return false;
+        if (c != lower[i]) return false;
     }
     return true;
 }
+
+std::string_view TerminalFamily(std::string_view term)
+{
+    return term.substr(0, term.find_first_of("-.+"));
+}
+
+namespace {
 
 std::string_view Env(const char* name)
 {
@@ -47,8 +52,7 @@ bool ModernTerminalFamily(std::string_view term)
 {
     // The family is the type's first word: "xterm-256color", "screen.xterm",
     // "tmux-direct", "putty-256color" and "konsole-16color" all count.
-    const std::size_t end = term.find_first_of("-.+");
-    const std::string_view family = term.substr(0, end);
+    const std::string_view family = TerminalFamily(term);
     for (std::string_view known : {"xterm", "screen", "tmux", "rxvt", "putty", "vte", "gnome", "konsole", "alacritty",
                                    "kitty", "foot", "mintty"})
         if (SameWord(family, known)) return true;

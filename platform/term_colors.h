@@ -48,6 +48,14 @@ ColorEnv ColorEnvFromProcess();
 
 ColorChoice ChooseColors(const ColorEnv& env);
 
+// Whether a word is the same as a lower-case one but for the case of its
+// ASCII letters.
+bool SameWord(std::string_view a, std::string_view lower);
+
+// A terminal type's family, its first word: xterm of "xterm-256color",
+// screen of "screen.xterm".
+std::string_view TerminalFamily(std::string_view term);
+
 // A terminal type of a family that has the 256-colour table and SGR 90-97.
 bool ModernTerminalFamily(std::string_view term);
 

@@ -251,12 +251,34 @@ void Check(VerbResult& r)
     if (!found.empty()) r.status = ExitStatus::CheckFound;
 }
 
-// Saves as " Exit (Save) " does, having told on standard error which lines
-// of the file the save drops or changes.
-void SaveAsExitSaveDoes(const std::vector<Finding>& lost, VerbResult& r)
+// kor.cfg as it was before a verb changes the settings.
+struct Before {
+    bool existed = false;
+    std::vector<Finding> lost;  // the lines a save drops or changes
+    std::string composed;       // what a save would have written
+};
+
+Before LoadToChange()
 {
+    Before before;
+    Checker fileChecker;
+    before.existed = Load(fileChecker.Listener());
+    before.lost = fileChecker.Findings(Settings);
+    before.composed = Composed(Settings);
+    return before;
+}
+
+// Saves as " Exit (Save) " does, having told on standard error which lines
+// of the file the save drops or changes; where the settings would give the
+// file that was there, nothing is written and the status says so.
+void SaveIfChanged(const Before& before, VerbResult& r)
+{
+    if (before.existed && Composed(Settings) == before.composed) {
+        r.status = ExitStatus::Unchanged;
+        return;
+    }
     const std::string name = ConfigName();
-    for (const Finding& f : lost)
+    for (const Finding& f : before.lost)
         r.err += "zazize: " + name + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) + ": " + f.message +
                  "\n";
     WriteConfigFile();
@@ -292,11 +314,7 @@ void Set(const std::vector<std::string>& given, VerbResult& r)
         r.status = ExitStatus::Usage;
         return;
     }
-    Checker fileChecker;
-    const bool existed = Load(fileChecker.Listener());
-    const std::vector<Finding> lost = fileChecker.Findings(Settings);
-    const std::string before = Composed(Settings);
-
+    const Before before = LoadToChange();
     const std::size_t first = ConfigLinesRead + 1;
     const auto lineOf = [&](std::size_t line) -> std::string {
         if (line >= first && line - first < given.size()) return "'" + Printable(given[line - first]) + "'";
@@ -313,11 +331,7 @@ void Set(const std::vector<std::string>& given, VerbResult& r)
         r.status = ExitStatus::Usage;
         return;
     }
-    if (existed && Composed(Settings) == before) {
-        r.status = ExitStatus::Unchanged;
-        return;
-    }
-    SaveAsExitSaveDoes(lost, r);
+    SaveIfChanged(before, r);
 }
 
 // The BBBS migration's work without its screens, then the save: the counts
@@ -339,10 +353,7 @@ void Migrate(const std::string& given, VerbResult& r)
         r.status = ExitStatus::Usage;
         return;
     }
-    Checker fileChecker;
-    const bool existed = Load(fileChecker.Listener());
-    const std::vector<Finding> lost = fileChecker.Findings(Settings);
-    const std::string before = Composed(Settings);
+    const Before before = LoadToChange();
     if (!MigrateWork(String255(path))) {
         r.err += shown + "Could not find external.bbb in specified path..\n";
         r.status = ExitStatus::NoExternalBbb;
@@ -352,11 +363,7 @@ void Migrate(const std::string& given, VerbResult& r)
     r.out += "           Updated: " + std::to_string(ArchiversUpdated) + "\n";
     r.out += "DirFiles;  New    : " + std::to_string(DirFilesNew) + "\n";
     if (DirFilesLeftOut > 0) r.out += LeftOutMessage(DirFilesLeftOut) + "\n";
-    if (existed && Composed(Settings) == before) {
-        r.status = ExitStatus::Unchanged;
-        return;
-    }
-    SaveAsExitSaveDoes(lost, r);
+    SaveIfChanged(before, r);
 }
 
 }  // namespace

@@ -38,10 +38,7 @@ TEST(WholeProgramMigration, MigrateTheSampleInstallationThenSave)
     t.Keys("Space");
     ASSERT_TRUE(Gone(t, "Migrate Status"));
     ASSERT_TRUE(BarOn(t, 12, "Migrate BBBS Cfg"));
-    t.Keys("Escape");
-    ASSERT_TRUE(BarOn(t, 14, "Exit"));
-    t.Keys("Enter");
-    ASSERT_EQ(t.WaitExit(), 0);
+    SaveAndExit(t);
 
     const std::string saved = ReadFile(dir.Path() / "kor.cfg");
     EXPECT_NE(saved.find("\r\ndirfile=bbbs\\filedirg.001\r\ndirfile=bbbs\\filedirc.001\r\n"), std::string::npos);
@@ -102,18 +99,13 @@ TEST(WholeProgramMigration, ThroughTheDriveMap)
         std::filesystem::remove(work / "kor.cfg");
         TmuxSession t(work, c.command);
         ASSERT_TRUE(t.WaitFor("Main Menu"));
-        for (int i = 0; i < 6; ++i) t.Keys("Down");
-        ASSERT_TRUE(BarOn(t, 12, "Migrate BBBS Cfg"));
-        Key(t, "Enter", "BBBS-Path");
+        OpenMigration(t);
         Type(t, c.typed);
         if (!c.found) {
             Key(t, "Enter", "Could not find external.bbb in specified path..");
             t.Keys("Space");
             ASSERT_TRUE(Gone(t, "InfoBox"));
-            t.Keys("Escape");
-            ASSERT_TRUE(BarOn(t, 14, "Exit"));
-            t.Keys("Enter");
-            ASSERT_EQ(t.WaitExit(), 0);
+            SaveAndExit(t);
             const std::string saved = ReadFile(work / "kor.cfg");
             EXPECT_EQ(saved.find("dirfile="), std::string::npos);
             EXPECT_EQ(saved.find("userfile="), std::string::npos);
@@ -124,10 +116,7 @@ TEST(WholeProgramMigration, ThroughTheDriveMap)
         EXPECT_NE(t.Line(9).find(" DirFiles;  New    : 2 "), std::string::npos) << t.Line(9);
         t.Keys("Space");
         ASSERT_TRUE(Gone(t, "Migrate Status"));
-        t.Keys("Escape");
-        ASSERT_TRUE(BarOn(t, 14, "Exit"));
-        t.Keys("Enter");
-        ASSERT_EQ(t.WaitExit(), 0);
+        SaveAndExit(t);
         const std::string saved = ReadFile(work / "kor.cfg");
         EXPECT_NE(saved.find("\r\ndirfile=c:\\bbbs\\filedirg.001\r\ndirfile=c:\\bbbs\\filedirc.001\r\n"),
                   std::string::npos);
@@ -146,17 +135,12 @@ TEST(WholeProgramMigration, APathOfThisMachineIsJoinedWithSlashes)
                           std::filesystem::copy_options::recursive);
     TmuxSession t(dir.Path(), Binary);
     ASSERT_TRUE(t.WaitFor("Main Menu"));
-    for (int i = 0; i < 6; ++i) t.Keys("Down");
-    ASSERT_TRUE(BarOn(t, 12, "Migrate BBBS Cfg"));
-    Key(t, "Enter", "BBBS-Path");
+    OpenMigration(t);
     Type(t, "srv/bbbs");
     Key(t, "Enter", "Migrate Status");
     t.Keys("Space");
     ASSERT_TRUE(Gone(t, "Migrate Status"));
-    t.Keys("Escape");
-    ASSERT_TRUE(BarOn(t, 14, "Exit"));
-    t.Keys("Enter");
-    ASSERT_EQ(t.WaitExit(), 0);
+    SaveAndExit(t);
     const std::string saved = ReadFile(dir.Path() / "kor.cfg");
     EXPECT_NE(saved.find("\r\ndirfile=srv/bbbs/filedirg.001\r\ndirfile=srv/bbbs/filedirc.001\r\n"),
               std::string::npos);

@@ -271,3 +271,33 @@ inline void LeaveGlobalOptions(const TmuxSession& t)
     t.Keys("Escape");
     ASSERT_TRUE(Gone(t, "Global Options"));
 }
+
+// From the main menu with the bar on its first entry: opens the BBBS
+// migration's path box.
+inline void OpenMigration(const TmuxSession& t)
+{
+    for (int i = 0; i < 6; ++i) t.Keys("Down");
+    ASSERT_TRUE(BarOn(t, 12, "Migrate BBBS Cfg"));
+    Key(t, "Enter", "BBBS-Path");
+}
+
+// Leaves the main menu through " Exit (Save) " (Esc puts the bar there) and
+// waits for the program to end with 0.
+inline void SaveAndExit(const TmuxSession& t)
+{
+    t.Keys("Escape");
+    ASSERT_TRUE(BarOn(t, 14, "Exit"));
+    t.Keys("Enter");
+    ASSERT_EQ(t.WaitExit(), 0);
+}
+
+// Leaves the main menu through " Quit (Don't save) ", from any entry.
+inline void QuitWithoutSaving(const TmuxSession& t)
+{
+    t.Keys("Escape");
+    ASSERT_TRUE(BarOn(t, 14, "Exit"));
+    t.Keys("Up");
+    ASSERT_TRUE(BarOn(t, 13, "Quit"));
+    t.Keys("Enter");
+    ASSERT_EQ(t.WaitExit(), 0);
+}

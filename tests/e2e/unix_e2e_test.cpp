@@ -337,15 +337,6 @@ std::string BusyMessage(const fs::path& dir, int pid)
            "\n";
 }
 
-// Leaves the main menu through Exit (Save).
-void SaveAndExit(const TmuxSession& t)
-{
-    t.Keys("Escape");
-    ASSERT_TRUE(BarOn(t, 14, "Exit"));
-    t.Keys("Enter");
-    ASSERT_EQ(t.WaitExit(), 0);
-}
-
 }  // namespace
 
 // One kor.cfg reached from two directories, through a symbolic link: the
@@ -427,12 +418,7 @@ TEST(UnixTool, OneEditorInADirectoryThatCannotBeRead)
     // With the first gone the next one starts.
     TmuxSession third(dir, AsNobody + " " + Binary);
     ASSERT_TRUE(third.WaitFor("Main Menu"));
-    third.Keys("Escape");
-    ASSERT_TRUE(BarOn(third, 14, "Exit"));
-    third.Keys("Up");
-    ASSERT_TRUE(BarOn(third, 13, "Quit"));
-    third.Keys("Enter");
-    EXPECT_EQ(third.WaitExit(), 0);
+    QuitWithoutSaving(third);
 }
 
 // A kor.cfg with a second name in another directory: the save writes the
@@ -465,12 +451,7 @@ TEST(UnixTool, HardLinkedKorCfgSavedAndReadThroughItsOtherName)
     EXPECT_TRUE(there.WaitFor("c:\\new"));
     there.Keys("Escape");
     ASSERT_TRUE(Gone(there, "Global Options"));
-    there.Keys("Escape");
-    ASSERT_TRUE(BarOn(there, 14, "Exit"));
-    there.Keys("Up");
-    ASSERT_TRUE(BarOn(there, 13, "Quit"));
-    there.Keys("Enter");
-    EXPECT_EQ(there.WaitExit(), 0);
+    QuitWithoutSaving(there);
     EXPECT_EQ(std::distance(fs::directory_iterator(one), {}), 1);
 }
 
@@ -609,18 +590,13 @@ TEST(UnixTool, MigrateSavesWhatTheMigrationThroughTheScreenSaves)
 
         TmuxSession t(screen.Path(), ShellQuote(Binary) + drive(screen));
         ASSERT_TRUE(t.WaitFor("Main Menu"));
-        for (int i = 0; i < 6; ++i) t.Keys("Down");
-        ASSERT_TRUE(BarOn(t, 12, "Migrate BBBS Cfg"));
-        Key(t, "Enter", "BBBS-Path");
+        OpenMigration(t);
         t.Text(typed);
         ASSERT_TRUE(t.WaitFor(typed));
         Key(t, "Enter", "Migrate Status");
         t.Keys("Space");
         ASSERT_TRUE(Gone(t, "Migrate Status"));
-        t.Keys("Escape");
-        ASSERT_TRUE(BarOn(t, 14, "Exit"));
-        t.Keys("Enter");
-        ASSERT_EQ(t.WaitExit(), 0);
+        SaveAndExit(t);
 
         // From elsewhere, with the directory as the argument.
         const Ran r = RunWithoutTerminal(
