@@ -18,24 +18,8 @@ TermCaps Caps(const std::string& term)
     return caps;
 }
 
-// Which terminal types get the mouse turned on, as their terminfo entries
-// come: the Linux console's entry names gpm's mouse key, yet the console
-// itself never reports a click; VT100s and VT220s have no mouse.
-TEST(Mouse, TerminalTypesThatGetTheMouse)
-{
-    const struct {
-        const char* term;
-        bool mouse;
-    } cases[] = {
-        {"xterm", true},           {"xterm-256color", true}, {"xterm-direct", true},
-        {"screen", true},          {"screen-256color", true}, {"tmux", true},
-        {"tmux-256color", true},   {"putty", true},          {"putty-256color", true},
-        {"rxvt", true},            {"rxvt-unicode-256color", true}, {"konsole", true},
-        {"gnome-256color", true},  {"linux", false},         {"vt100", false},
-        {"vt220", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(MouseWanted(Caps(c.term), "", true), c.mouse) << c.term;
-}
+// Which terminal types get the mouse turned on is a column of the terminal
+// type matrix (terminal_matrix_test.cpp).
 
 TEST(Mouse, TheSysopsChoiceComesFirst)
 {

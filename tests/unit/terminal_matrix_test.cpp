@@ -2,12 +2,14 @@
 // C locale, at 80x25 and 80x24: the main menu and the Global options form as
 // the renderer sends them, replayed through a terminal model that behaves as
 // xterm does (G1 ASCII until designated; in the C locale bytes, not UTF-8),
-// show the intended frames, shade and colours.
+// show the intended frames, shade and colours; and the types that report
+// the mouse get click reporting, turned on and off with the terminal.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/mouse.h"
 #include "platform/program_exit.h"
 #include "platform/screen_renderer.h"
 #include "platform/term_caps.h"
@@ -47,34 +49,38 @@ struct TermCase {
     const char* term;
     ColorDepth pc;        // the depth for the PC colours (the default)
     ColorDepth terminal;  // with ZAZIZE_COLORS=terminal
+    bool mouse;           // click reporting turned on
 };
 
-// The depths follow from each entry's terminfo and its family.
+// The depths follow from each entry's terminfo and its family. The mouse:
+// every type whose terminfo names a mouse key or whose family reports it,
+// but the Linux console (its kmous is gpm's; the console never reports a
+// click itself) and VT100s and VT220s, which have none.
 const TermCase Terms[] = {
-    {"xterm", ColorDepth::Table256, ColorDepth::EightBright},
-    {"xterm-256color", ColorDepth::Table256, ColorDepth::Sixteen},
-    {"vt100", ColorDepth::Mono, ColorDepth::Mono},
-    {"vt220", ColorDepth::Mono, ColorDepth::Mono},
-    {"screen", ColorDepth::Table256, ColorDepth::EightBright},
-    {"screen-256color", ColorDepth::Table256, ColorDepth::Sixteen},
-    {"tmux", ColorDepth::Table256, ColorDepth::EightBright},
-    {"tmux-256color", ColorDepth::Table256, ColorDepth::Sixteen},
-    {"putty", ColorDepth::Table256, ColorDepth::EightBright},
-    {"putty-256color", ColorDepth::Table256, ColorDepth::Sixteen},
-    {"rxvt", ColorDepth::Table256, ColorDepth::EightBright},
-    {"rxvt-unicode-256color", ColorDepth::Table256, ColorDepth::Sixteen},
-    {"linux", ColorDepth::Eight, ColorDepth::Eight},
-    {"konsole", ColorDepth::Table256, ColorDepth::EightBright},
-    {"gnome-256color", ColorDepth::Table256, ColorDepth::Sixteen},
+    {"xterm", ColorDepth::Table256, ColorDepth::EightBright, true},
+    {"xterm-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
+    {"vt100", ColorDepth::Mono, ColorDepth::Mono, false},
+    {"vt220", ColorDepth::Mono, ColorDepth::Mono, false},
+    {"screen", ColorDepth::Table256, ColorDepth::EightBright, true},
+    {"screen-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
+    {"tmux", ColorDepth::Table256, ColorDepth::EightBright, true},
+    {"tmux-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
+    {"putty", ColorDepth::Table256, ColorDepth::EightBright, true},
+    {"putty-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
+    {"rxvt", ColorDepth::Table256, ColorDepth::EightBright, true},
+    {"rxvt-unicode-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
+    {"linux", ColorDepth::Eight, ColorDepth::Eight, false},
+    {"konsole", ColorDepth::Table256, ColorDepth::EightBright, true},
+    {"gnome-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
     // Direct colour: RGB for the PC colours, palette slots for the
     // terminal's own (setaf 8-15 would be RGB values there).
-    {"xterm-direct", ColorDepth::Direct, ColorDepth::EightBright},
-    {"tmux-direct", ColorDepth::Direct, ColorDepth::EightBright},
-    {"vte-direct", ColorDepth::Direct, ColorDepth::EightBright},
-    {"kitty-direct", ColorDepth::Direct, ColorDepth::EightBright},
-    {"konsole-direct", ColorDepth::Direct, ColorDepth::EightBright},
-    {"alacritty-direct", ColorDepth::Direct, ColorDepth::EightBright},
-    {"iterm2-direct", ColorDepth::Direct, ColorDepth::EightBright},
+    {"xterm-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
+    {"tmux-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
+    {"vte-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
+    {"kitty-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
+    {"konsole-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
+    {"alacritty-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
+    {"iterm2-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
 };
 
 }  // namespace
@@ -94,13 +100,19 @@ TEST(TerminalMatrix, EveryTypeEveryLocaleBothHeightsShowsTheIntendedCells)
                 env.zazize_colors = choice == ColorChoice::Pc ? "pc" : "terminal";
                 const ColorDepth depth = DecideColorDepth(caps, env);
                 ASSERT_EQ(depth, choice == ColorChoice::Pc ? c.pc : c.terminal) << c.term;
+                const bool mouse = MouseWanted(caps, "", true);
+                EXPECT_EQ(mouse, c.mouse) << c.term;
                 for (const int rows : {25, 24}) {
                     SCOPED_TRACE(std::string(c.term) + (utf8 ? " UTF-8 " : " C ") + env.zazize_colors.data() +
                                  " 80x" + std::to_string(rows));
                     ScreenRenderer r(caps, depth);
+                    r.SetMouse(mouse);
                     r.Resize(80, rows);
                     VtReplay t(80, rows, utf8);
-                    t.Feed(r.Begin());
+                    const std::string begin = r.Begin();
+                    EXPECT_EQ(begin.find(MouseOn) != std::string::npos, mouse);
+                    EXPECT_EQ(r.End().find(MouseOff) != std::string::npos, mouse);
+                    t.Feed(begin);
                     std::string sent = r.Update(screens.main_menu, false, 1, 1);
                     t.Feed(sent);
                     ExpectShows(t, screens.main_menu, depth, 0, 0, &caps, rows);
