@@ -135,6 +135,38 @@ TEST(OnTheGlassTerminalColours, BrightTextStaysBrightOnEightColours)
     EXPECT_EQ(Hex(*title.text), "#FFFFFF") << title.Describe();
 }
 
+// A direct-colour type (xterm-direct), whose terminfo colours above 7 are
+// RGB values: white must stay white with the terminal's own colours (it was
+// sent as RGB 0,0,15, nearly black) and with the PC's, and the PC's light
+// grey must be the VGA one, as readable as on the PC.
+TEST(OnTheGlassDirectColour, WhiteOnLightGreyReadsWithEitherColourChoice)
+{
+    for (const char* choice : {"terminal", "pc"}) {
+        SCOPED_TRACE(choice);
+        ScratchDir dir;
+        VirtualDisplay display(dir.Path());
+        ASSERT_TRUE(display.Ok()) << display.Log();
+        XtermWindow xterm(display, dir.Path(), Binary, "xterm-direct", {}, {std::string("ZAZIZE_COLORS=") + choice});
+        ASSERT_TRUE(xterm.Ok()) << xterm.Log();
+        std::optional<CellGrid> grid;
+        const std::optional<Image> menu = xterm.WaitForShot([&](const Image& shot) {
+            grid = GridOf(shot);
+            return grid && Blue(Majority(shot, grid->Cells(MenuFirst, MenuFirstRow, MenuLast, MenuLastRow)));
+        });
+        ASSERT_TRUE(menu) << "the main menu never showed\n" << xterm.Log();
+        const Reading title = Read(*menu, grid->Cells(TitleFirst, TitleRow, TitleLast, TitleRow));
+        std::cout << "[ glass    ] xterm-direct, " << choice << " colours: title line " << title.Describe() << "\n";
+        ASSERT_TRUE(title.text) << title.Describe();
+        EXPECT_EQ(Hex(*title.text), "#FFFFFF") << title.Describe();
+        // The terminal's own light grey is its theme's (xterm's is #E5E5E5);
+        // the PC's reads as on the PC.
+        if (std::string(choice) == "pc") {
+            EXPECT_EQ(Hex(title.background), "#AAAAAA") << title.Describe();
+            EXPECT_GE(title.ContrastRatio(), Readable) << title.Describe();
+        }
+    }
+}
+
 // In the C locale (a server reached over SSH with no locale, sudo -i, cron)
 // on a type whose line drawing goes through G1 (TERM=screen: smacs is SO),
 // xterm, which starts G1 as ASCII, shows the main menu's frame as lines,

@@ -330,6 +330,16 @@ TEST(UnixTool, ReadOnlyDirectoryAsNobody)
 
 namespace {
 
+// In the Global Options form, the TempDir that shows replaced by another,
+// back in the main menu.
+void ReplaceTempDir(const TmuxSession& t, const std::string& shown, const std::string& typed)
+{
+    Key(t, "Enter", "Global Options");
+    ASSERT_TRUE(t.WaitFor(shown));
+    Type(t, typed);
+    LeaveGlobalOptions(t);
+}
+
 // The message of an editor refused because another has the kor.cfg.
 std::string BusyMessage(const fs::path& dir, int pid)
 {
@@ -364,22 +374,14 @@ TEST(UnixTool, OneEditorOfAKorCfgReachedThroughALink)
         const Ran second = RunWithoutTerminal(c.second, "", outputs.Path());
         EXPECT_EQ(second.code, 75);
         EXPECT_EQ(second.err, BusyMessage(c.second, first.Pid()));
-        first.Keys("Up");
-        ASSERT_TRUE(BarOn(first, 14, "Exit"));
-        first.Keys("Up");
-        ASSERT_TRUE(BarOn(first, 13, "Quit"));
-        first.Keys("Enter");
-        ASSERT_EQ(first.WaitExit(), 0);
+        QuitWithoutSaving(first);
     }
 
     // The second editor's save through the link would have replaced the
     // first's; now one saves, and the link still leads to its text.
     TmuxSession t(s2, Binary);
     ASSERT_TRUE(t.WaitFor("Main Menu"));
-    Key(t, "Enter", "Global Options");
-    ASSERT_TRUE(t.WaitFor("c:\\first"));
-    Type(t, "c:\\second");
-    LeaveGlobalOptions(t);
+    ReplaceTempDir(t, "c:\\first", "c:\\second");
     SaveAndExit(t);
     EXPECT_TRUE(fs::is_symlink(s2 / "kor.cfg"));
     EXPECT_NE(ReadFile(s1 / "kor.cfg").find("\r\ntempdir=c:\\second\r\n"), std::string::npos);
@@ -408,10 +410,7 @@ TEST(UnixTool, OneEditorInADirectoryThatCannotBeRead)
     EXPECT_EQ(second.code, 75);
     EXPECT_EQ(second.err, BusyMessage(dir, first.Pid()));
 
-    Key(first, "Enter", "Global Options");
-    ASSERT_TRUE(first.WaitFor("c:\\first"));
-    Type(first, "c:\\mine");
-    LeaveGlobalOptions(first);
+    ReplaceTempDir(first, "c:\\first", "c:\\mine");
     SaveAndExit(first);
     EXPECT_NE(ReadFile(dir / "kor.cfg").find("\r\ntempdir=c:\\mine\r\n"), std::string::npos);
 
@@ -434,10 +433,7 @@ TEST(UnixTool, HardLinkedKorCfgSavedAndReadThroughItsOtherName)
 
     TmuxSession t(one, Binary);
     ASSERT_TRUE(t.WaitFor("Main Menu"));
-    Key(t, "Enter", "Global Options");
-    ASSERT_TRUE(t.WaitFor("c:\\old"));
-    Type(t, "c:\\new");
-    LeaveGlobalOptions(t);
+    ReplaceTempDir(t, "c:\\old", "c:\\new");
     SaveAndExit(t);
 
     struct stat a {}, b {};
