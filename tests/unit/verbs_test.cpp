@@ -349,7 +349,10 @@ TEST_F(Verbs, AKorCfgThatCannotBeReadEndsEveryVerbWithItsErrorNumber)
 // path box, changes nothing.
 TEST_F(Verbs, MigrateTakesTheSampleInstallationOverAndTellsTheCounts)
 {
-    const std::string bbbs = (Source / "examples/bbbs").string();
+    // A relative path: the migration lower-cases the path it stores, and the
+    // checkout's own path may hold capitals.
+    fs::copy(Source / "examples/bbbs", "bbbs", fs::copy_options::recursive);
+    const std::string bbbs = "./bbbs";  // a path of this machine: joined with "/"
     WriteFile("kor.cfg", ReadFile(Source / "examples/demo/kor.cfg"));
 
     VerbResult r = RunVerb(Verb::Migrate, {}, bbbs);
@@ -360,7 +363,7 @@ TEST_F(Verbs, MigrateTakesTheSampleInstallationOverAndTellsTheCounts)
     EXPECT_NE(saved.find("\r\ndirfile=" + bbbs + "/filedirg.001\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\r\ndirfile=" + bbbs + "/filedirc.001\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\r\nuserfile=" + bbbs + "/main/bbbsusr.dat\r\n"), std::string::npos) << saved;
-    EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
+    EXPECT_EQ(DirNames("."), (std::set<std::string>{"bbbs", "kor.cfg"}));
 
     const FileState after = StateOf("kor.cfg");
     r = RunVerb(Verb::Migrate, {}, bbbs + "/");
@@ -375,8 +378,8 @@ TEST_F(Verbs, MigrateTakesTheSampleInstallationOverAndTellsTheCounts)
     } refused[] = {
         {"/nonexistent", ExitStatus::NoExternalBbb,
          "zazize: --migrate '/nonexistent': Could not find external.bbb in specified path..\n"},
-        {(Source / "examples").string(), ExitStatus::NoExternalBbb,
-         "zazize: --migrate '" + (Source / "examples").string() + "': Could not find external.bbb in specified path..\n"},
+        {"bbbs/main", ExitStatus::NoExternalBbb,
+         "zazize: --migrate 'bbbs/main': Could not find external.bbb in specified path..\n"},
         {"/" + std::string(255, 'b'), ExitStatus::Usage,
          "zazize: --migrate '/" + std::string(255, 'b') + "': longer than the 255 characters the migration takes\n"},
         {"bbbs\x1a", ExitStatus::Usage,
