@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/printable.h"
 #include "platform/program_exit.h"
 #include "platform/video.h"
 
@@ -138,7 +139,7 @@ TerminalHost::TerminalHost(bool mouse_allowed)
         if (term == nullptr || *term == '\0')
             problem_ = "TERM is not set: set it to this terminal's type (xterm-256color, say)";
         else
-            problem_ = std::string("unknown terminal type '") + term + "'";
+            problem_ = "unknown terminal type '" + Printable(term) + "'";
         return;
     }
     if (caps.cup_format.empty()) {

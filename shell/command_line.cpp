@@ -51,6 +51,9 @@ constexpr std::string_view Description =
     "                  installation in BBBSDIR (as typed in its path box: taken\n"
     "                  from DIRECTORY when relative), the counts printed, then\n"
     "                  saved as --set saves\n"
+    "  --detailed-exitcodes\n"
+    "                  with --set or --migrate: end with 81 rather than 0 when\n"
+    "                  kor.cfg already says so and is not written\n"
     "\n"
     "Environment:\n"
     "  TERM            the terminal type, looked up in the terminfo database\n"
@@ -67,14 +70,15 @@ constexpr std::string_view Description =
     "                  C=/srv/dos/c;D=/srv/dos/d (a --drive wins for its letter)\n"
     "\n"
     "Exit status:\n"
-    "  0    the closing screen; a verb done (--check: a save keeps every line)\n"
+    "  0    the closing screen; a verb done (--check: a save keeps every line;\n"
+    "       --set, --migrate: kor.cfg written, or already so and not written)\n"
     "  1    the terminal cannot be used\n"
     "  64   a wrong command line, DIRECTORY or --set LINE\n"
     "  66   --migrate: no external.bbb in BBBSDIR, nothing changed\n"
     "  75   kor.cfg is already being edited\n"
     "  80   --check found lines that a save would drop or change\n"
-    "  81   --set or --migrate changed nothing: kor.cfg already says so, and\n"
-    "       is not written\n"
+    "  81   with --detailed-exitcodes: --set or --migrate changed nothing,\n"
+    "       kor.cfg already says so and is not written\n"
     "  NNN  the error number after \"Runtime error NNN\" (an operating system\n"
     "       error code, 101 a disk write error, 203 out of memory)\n"
     "\n"
@@ -107,6 +111,7 @@ CommandLine Wrong(std::string problem)
 
 constexpr std::string_view DriveOption = "--drive";
 constexpr std::string_view MigrateOption = "--migrate";
+constexpr std::string_view DetailedOption = "--detailed-exitcodes";
 
 // "L=DIR": one letter, "=", a directory that is not empty.
 std::optional<DriveMapping> ParseDriveMapping(std::string_view text)
@@ -143,6 +148,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
     CommandLine c;
     bool options = true;
     bool setLines = false;  // right after --set: arguments with "=" are LINEs
+    bool directoryAfterLines = false;  // the DIRECTORY stood where a LINE could
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (options && arg == "--") {
@@ -154,6 +160,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
             c.setLines.emplace_back(arg);
             continue;
         }
+        const bool inLines = setLines;
         setLines = false;
         if (options && arg.size() > 1 && arg[0] == '-') {
             if (arg == "--help") return Decided(CommandLine::Action::Help);
@@ -174,6 +181,10 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
             }
             if (arg == "--no-mouse") {
                 c.mouse = false;
+                continue;
+            }
+            if (arg == DetailedOption) {
+                c.detailedExitcodes = true;
                 continue;
             }
             if (arg == MigrateOption || arg.starts_with("--migrate=")) {
@@ -205,9 +216,15 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
                     return Wrong("unknown option '-" + Printable(std::string_view(&letter, 1)) + "'");
             return Decided(arg[1] == 'h' ? CommandLine::Action::Help : CommandLine::Action::Version);
         }
+        if (c.directory && directoryAfterLines && arg.find('=') == std::string_view::npos)
+            return Wrong("--set '" + Printable(*c.directory) +
+                         "': not a LINE (no \"=\"): a LINE is a key, \"=\" and a value, such as tempdir=/var/kor/tmp");
         if (c.directory) return Wrong("one DIRECTORY only: '" + Printable(arg) + "' is a second argument");
+        directoryAfterLines = inLines;
         c.directory = std::string(arg);
     }
+    if (c.detailedExitcodes && c.action != CommandLine::Action::Set && c.action != CommandLine::Action::Migrate)
+        return Wrong("'--detailed-exitcodes' goes with --set or --migrate");
     if (c.action == CommandLine::Action::Set && c.setLines.empty())
         return Wrong("--set needs at least one LINE, such as tempdir=/var/kor/tmp");
     return c;
@@ -226,14 +243,4 @@ std::string HelpText()
 std::string VersionText()
 {
     return std::string("zazize ") + ZAZIZE_VERSION + "\n";
-}
-
-std::string Printable(std::string_view name)
-{
-    std::string out(name);
-    for (char& ch : out) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x20 || b == 0x7F) ch = '?';
-    }
-    return out;
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/printable.h"
+
 // One DOS drive on this machine: the letter (upper case) and the directory
 // that is its root, as given.
 struct DriveMapping {
@@ -35,6 +37,9 @@ struct CommandLine {
     std::string bbbsDirectory;
     // Edit: false with --no-mouse, which leaves the mouse to the terminal.
     bool mouse = true;
+    // Set, Migrate: --detailed-exitcodes, a status of its own when kor.cfg
+    // already says so.
+    bool detailedExitcodes = false;
 };
 
 // Reads the arguments after the program's name, left to right: --help (-h)
@@ -43,7 +48,9 @@ struct CommandLine {
 // options, so that a DIRECTORY may begin with "-"; a lone "-" is an
 // argument. --set takes the arguments after it that hold a "=" (and do not
 // begin with "-") as its LINEs; it may be given more than once; one verb
-// per command.
+// per command. An argument without "=" right after the LINEs is the
+// DIRECTORY; when a second one without "=" follows, that first one is
+// blamed as a LINE that is none. --detailed-exitcodes goes with --set and --migrate only.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
 // The drive mappings of ZAZIZE_DRIVES, "C=/srv/dos/c;D=/srv/dos/d" (empty
@@ -57,7 +64,3 @@ std::string_view UsageLine();
 // The text of --help and of --version, each ending in a line break.
 std::string HelpText();
 std::string VersionText();
-
-// A name for a message on the terminal: control characters (an escape
-// sequence in a file name, say) become "?".
-std::string Printable(std::string_view name);

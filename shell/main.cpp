@@ -126,7 +126,7 @@ int main(int argc, char** argv)
                           : command.action == CommandLine::Action::Check ? Verb::Check
                           : command.action == CommandLine::Action::Set   ? Verb::Set
                                                                          : Verb::Migrate;
-        return EndVerb(RunVerb(verb, command.setLines, command.bbbsDirectory));
+        return EndVerb(RunVerb(verb, command.setLines, command.bbbsDirectory, command.detailedExitcodes));
     }
 
     // One editor at a time, settled before the terminal is touched: on the

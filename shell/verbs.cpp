@@ -270,21 +270,40 @@ Before LoadToChange()
 
 // Saves as " Exit (Save) " does, having told on standard error which lines
 // of the file the save drops or changes; where the settings would give the
-// file that was there, nothing is written and the status says so.
-void SaveIfChanged(const Before& before, VerbResult& r)
+// file that was there, nothing is written and standard error says so (the
+// status too when asked for).
+void SaveIfChanged(const Before& before, bool detailedExitcodes, VerbResult& r)
 {
+    const std::string name = ConfigName();
     if (before.existed && Composed(Settings) == before.composed) {
-        r.status = ExitStatus::Unchanged;
+        r.err += "zazize: " + name + " already says so: not written\n";
+        if (detailedExitcodes) r.status = ExitStatus::Unchanged;
         return;
     }
-    const std::string name = ConfigName();
     for (const Finding& f : before.lost)
         r.err += "zazize: " + name + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) + ": " + f.message +
                  "\n";
     WriteConfigFile();
+    if (!before.existed) r.err += "zazize: " + ConfigName() + " created\n";
 }
 
-// The LINEs in code page 437, or a refusal for each that cannot be one.
+// The control characters of a text, each escaped as messages show it, in
+// the order they first stand there: "\\x1b, \\x07".
+std::string ControlCharacters(std::string_view text)
+{
+    std::string named;
+    std::string seen;
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x20 || seen.find(ch) != std::string::npos) continue;
+        seen += ch;
+        named += (named.empty() ? "" : ", ") + Printable(std::string_view(&ch, 1));
+    }
+    return named;
+}
+
+// The LINEs in code page 437, or a refusal for each that cannot be one: a
+// LINE takes what the screen's fields take, so no control character.
 bool Cp437Lines(const std::vector<std::string>& given, std::vector<std::string>& lines, VerbResult& r)
 {
     const bool utf8 = LocaleIsUtf8();
@@ -293,6 +312,11 @@ bool Cp437Lines(const std::vector<std::string>& given, std::vector<std::string>&
         const std::string shown = "zazize: --set '" + Printable(line) + "': ";
         if (line.find_first_of(std::string_view("\r\n\x1a", 3)) != std::string::npos) {
             r.err += shown + "a LINE holds no line break or end-of-file mark\n";
+            good = false;
+            continue;
+        }
+        if (const std::string controls = ControlCharacters(line); !controls.empty()) {
+            r.err += shown + "holds the control characters " + controls + ", which no value takes\n";
             good = false;
             continue;
         }
@@ -307,7 +331,7 @@ bool Cp437Lines(const std::vector<std::string>& given, std::vector<std::string>&
     return good;
 }
 
-void Set(const std::vector<std::string>& given, VerbResult& r)
+void Set(const std::vector<std::string>& given, bool detailedExitcodes, VerbResult& r)
 {
     std::vector<std::string> lines;
     if (!Cp437Lines(given, lines, r)) {
@@ -331,12 +355,12 @@ void Set(const std::vector<std::string>& given, VerbResult& r)
         r.status = ExitStatus::Usage;
         return;
     }
-    SaveIfChanged(before, r);
+    SaveIfChanged(before, detailedExitcodes, r);
 }
 
 // The BBBS migration's work without its screens, then the save: the counts
 // of the status box on standard output, and the file saved as --set saves.
-void Migrate(const std::string& given, VerbResult& r)
+void Migrate(const std::string& given, bool detailedExitcodes, VerbResult& r)
 {
     const std::string shown = "zazize: --migrate '" + Printable(given) + "': ";
     const bool utf8 = LocaleIsUtf8();
@@ -363,7 +387,7 @@ void Migrate(const std::string& given, VerbResult& r)
     r.out += "           Updated: " + std::to_string(ArchiversUpdated) + "\n";
     r.out += "DirFiles;  New    : " + std::to_string(DirFilesNew) + "\n";
     if (DirFilesLeftOut > 0) r.out += LeftOutMessage(DirFilesLeftOut) + "\n";
-    SaveIfChanged(before, r);
+    SaveIfChanged(before, detailedExitcodes, r);
 }
 
 }  // namespace
@@ -375,7 +399,8 @@ std::vector<Finding> CheckConfig(bool& loaded)
     return checker.Findings(Settings);
 }
 
-VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines, const std::string& bbbsDirectory)
+VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines, const std::string& bbbsDirectory,
+                   bool detailedExitcodes)
 {
     VerbResult r;
     // The same lock as the screen's: on the kor.cfg a save would write,
@@ -395,8 +420,8 @@ VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines, const st
         switch (verb) {
         case Verb::Print: Print(r); break;
         case Verb::Check: Check(r); break;
-        case Verb::Set: Set(setLines, r); break;
-        case Verb::Migrate: Migrate(bbbsDirectory, r); break;
+        case Verb::Set: Set(setLines, detailedExitcodes, r); break;
+        case Verb::Migrate: Migrate(bbbsDirectory, detailedExitcodes, r); break;
         }
         return r;
     } catch (const RuntimeErrorExit& e) {

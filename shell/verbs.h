@@ -17,7 +17,7 @@ inline constexpr int Usage = 64;            // a wrong command line, DIRECTORY o
 inline constexpr int NoExternalBbb = 66;    // --migrate: no external.bbb under the BBBS directory
 inline constexpr int Busy = 75;             // kor.cfg is being edited by another zazize
 inline constexpr int CheckFound = 80;       // --check: a save would drop or change lines
-inline constexpr int Unchanged = 81;        // --set: kor.cfg already so, nothing written
+inline constexpr int Unchanged = 81;        // --set, --migrate with --detailed-exitcodes: kor.cfg already so
 }  // namespace ExitStatus
 
 enum class Verb { Print, Check, Set, Migrate };
@@ -34,8 +34,10 @@ struct VerbResult {
 // error and its error number as status. setLines are the LINEs of --set,
 // bbbsDirectory the BBBS directory of --migrate (as typed in the
 // migration's path box: relative to the current directory, a DOS path
-// through the drive map).
-VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines = {}, const std::string& bbbsDirectory = {});
+// through the drive map). Where --set or --migrate finds kor.cfg already so
+// and writes nothing, the status is 0, or Unchanged with detailedExitcodes.
+VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines = {}, const std::string& bbbsDirectory = {},
+                   bool detailedExitcodes = false);
 
 // One line of --check: a line number of kor.cfg (0 for the file as a whole)
 // and what a save does to it.

@@ -464,6 +464,8 @@ TEST(UnixTool, TerminalTypeUnsetOrUnknownIsTold)
         {"env -u TERM", "zazize: TERM is not set: set it to this terminal's type (xterm-256color, say)"},
         {"env TERM=", "zazize: TERM is not set: set it to this terminal's type (xterm-256color, say)"},
         {"env TERM=no-such-terminal", "zazize: unknown terminal type 'no-such-terminal'"},
+        // A TERM holding a title-setting sequence is shown, not obeyed.
+        {"env TERM=\"$(printf 'x\\033]0;y\\007')\"", "zazize: unknown terminal type 'x\\x1b]0;y\\x07'"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;

@@ -44,10 +44,10 @@ TEST(CommandLine, OptionsAndTheDirectoryLeftToRight)
         {{"-hV"}, Action::Help, nullptr, ""},  // grouped short options: the first decides
         {{"-Vh"}, Action::Version, nullptr, ""},
         {{"-hx"}, Action::Wrong, nullptr, "unknown option '-x'"},
-        {{"-h\x1b"}, Action::Wrong, nullptr, "unknown option '-?'"},
+        {{"-h\x1b"}, Action::Wrong, nullptr, "unknown option '-\\x1b'"},
         {{"a", "b"}, Action::Wrong, nullptr, "one DIRECTORY only: 'b' is a second argument"},
         {{"a", "-q"}, Action::Wrong, nullptr, "unknown option '-q'"},
-        {{"--\x1b[2J"}, Action::Wrong, nullptr, "unknown option '--?[2J'"},
+        {{"--\x1b[2J"}, Action::Wrong, nullptr, "unknown option '--\\x1b[2J'"},
         {{"--print"}, Action::Print, nullptr, ""},
         {{"--check", "kor"}, Action::Check, "kor", ""},
         {{"kor", "--check"}, Action::Check, "kor", ""},
@@ -134,7 +134,7 @@ TEST(CommandLine, DriveMapOfTheEnvironment)
         EXPECT_EQ(drives, c.drives) << c.text;
     }
     D drives;  // a control character is not printed as it is
-    EXPECT_EQ(ReadDriveMap("\x1b[2J", drives), "malformed drive mapping '?[2J' (LETTER=DIRECTORY, as C=/srv/dos/c)");
+    EXPECT_EQ(ReadDriveMap("\x1b[2J", drives), "malformed drive mapping '\\x1b[2J' (LETTER=DIRECTORY, as C=/srv/dos/c)");
 }
 
 TEST(CommandLine, HelpNamesTheFileTheOptionsTheEnvironmentAndTheManual)
@@ -166,7 +166,8 @@ TEST(CommandLine, VersionIsTheProjects)
 TEST(CommandLine, PrintableNames)
 {
     EXPECT_EQ(Printable("kor dir/ä"), "kor dir/ä");
-    EXPECT_EQ(Printable(std::string_view("a\0b\x1b\x7f\n", 6)), "a?b???");
+    EXPECT_EQ(Printable(std::string_view("a\0b\x1b\x7f\n\t\r", 8)), "a\\x00b\\x1b\\x7f\\n\\t\\r");
+    EXPECT_EQ(Printable("c:\\bbbs"), "c:\\bbbs") << "a DOS path keeps its backslashes";
 }
 
 TEST(CommandLine, SetTakesTheArgumentsWithAnEqualsSignAfterIt)
@@ -187,6 +188,13 @@ TEST(CommandLine, SetTakesTheArgumentsWithAnEqualsSignAfterIt)
         {{"--set", "a=1", "--drive=C=/srv/c"}, {"a=1"}, nullptr, ""},
         {{"--set", "a=1", "--", "dir=x"}, {"a=1"}, "dir=x", ""},
         {{"--set", "a=1", "kor", "b=2"}, {}, nullptr, "one DIRECTORY only: 'b=2' is a second argument"},
+        // A LINE without "=" ends the LINEs; with a DIRECTORY after it, the
+        // LINE is to blame, not the DIRECTORY.
+        {{"--set", "bogus line", "kor"}, {}, nullptr,
+         "--set 'bogus line': not a LINE (no \"=\"): a LINE is a key, \"=\" and a value, such as tempdir=/var/kor/tmp"},
+        {{"--set", "a=1", "tempdir:x", "kor"}, {}, nullptr,
+         "--set 'tempdir:x': not a LINE (no \"=\"): a LINE is a key, \"=\" and a value, such as tempdir=/var/kor/tmp"},
+        {{"kor", "--set", "a=1", "other"}, {}, nullptr, "one DIRECTORY only: 'other' is a second argument"},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -203,8 +211,36 @@ TEST(CommandLine, HelpNamesTheVerbsAndEveryExitStatus)
 {
     const std::string help = HelpText();
     for (const char* part : {"--print", "--check", "--set LINE...", "\"Exit (Save)\"", "kor.cfg:LINE:", "  0 ",
-                             "  1 ", "  64 ", "  75 ", "  80 ", "  81 ", "Runtime error NNN"})
+                             "  1 ", "  64 ", "  75 ", "  80 ", "  81 ", "Runtime error NNN", "--detailed-exitcodes"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+// --detailed-exitcodes goes with the verbs that may find kor.cfg already so.
+TEST(CommandLine, DetailedExitcodesWithSetAndMigrateOnly)
+{
+    const struct {
+        std::vector<std::string_view> args;
+        Action action;
+        bool detailed;
+    } cases[] = {
+        {{"--set", "a=1"}, Action::Set, false},
+        {{"--detailed-exitcodes", "--set", "a=1"}, Action::Set, true},
+        {{"--set", "a=1", "--detailed-exitcodes", "kor"}, Action::Set, true},
+        {{"--migrate", "bbbs", "--detailed-exitcodes"}, Action::Migrate, true},
+        {{"--check", "--detailed-exitcodes"}, Action::Wrong, false},
+        {{"--detailed-exitcodes"}, Action::Wrong, false},
+        {{"--detailed-exitcodes=yes", "--set", "a=1"}, Action::Wrong, false},
+    };
+    for (const auto& c : cases) {
+        const CommandLine got = ParseCommandLine(c.args);
+        EXPECT_EQ(got.action, c.action) << c.args.front();
+        EXPECT_EQ(got.detailedExitcodes, c.detailed) << c.args.front();
+        if (c.action == Action::Wrong) {
+            EXPECT_NE(got.problem, "");
+        }
+    }
+    EXPECT_EQ(ParseCommandLine({"--print", "--detailed-exitcodes"}).problem,
+              "'--detailed-exitcodes' goes with --set or --migrate");
 }
 
 // --no-mouse leaves the mouse to the terminal; it goes anywhere before "--"

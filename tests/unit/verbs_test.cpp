@@ -203,7 +203,11 @@ TEST_F(Verbs, SetEachKindOfKeyThenTheSameAgainIsAlreadySo)
 
         const FileState before = StateOf("kor.cfg");
         r = RunVerb(Verb::Set, c.lines);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "zazize: kor.cfg already says so: not written\n");
+        r = RunVerb(Verb::Set, c.lines, {}, /*detailedExitcodes=*/true);
         EXPECT_EQ(r.status, ExitStatus::Unchanged) << r.err;
+        EXPECT_EQ(r.err, "zazize: kor.cfg already says so: not written\n");
         EXPECT_TRUE(StateOf("kor.cfg") == before) << "not written again";
     }
 }
@@ -214,7 +218,7 @@ TEST_F(Verbs, SetListLinesNameTheirEntry)
 {
     WriteFile("kor.cfg", CrLf({"dirfile=c:\\bbs\\filedirg.001", "nuke_name=Bad", "nuke_lookfor=old", "nuke_name=Worse",
                                "zip.define=0,PK", "zip.name=Zip", "arj.define="}));
-    VerbResult r = RunVerb(Verb::Set, {"dirfile=C:\\BBS\\FILEDIRG.001"});
+    VerbResult r = RunVerb(Verb::Set, {"dirfile=C:\\BBS\\FILEDIRG.001"}, {}, true);
     EXPECT_EQ(r.status, ExitStatus::Unchanged) << r.err;
 
     r = RunVerb(Verb::Set, {"nuke_name=Bad", "nuke_lookfor=new", "zip.define=2,PKZ", "dirfile=c:\\bbs\\filedirg.002"});
@@ -260,8 +264,16 @@ TEST_F(Verbs, SetRefusesALineThatWouldBeDroppedOrCutAndWritesNothing)
                                              "which wins"},
         {{"logfile=" + std::string(250, 'l')},
          "zazize: --set 'logfile=" + std::string(250, 'l') + "': longer than 255 characters: the last 3 ('lll') are cut"},
-        {{"tempdir=ok", "logfile=two\nlines"}, "zazize: --set 'logfile=two?lines': a LINE holds no line break or "
+        {{"tempdir=ok", "logfile=two\nlines"}, "zazize: --set 'logfile=two\\nlines': a LINE holds no line break or "
                                                "end-of-file mark"},
+        // No control character gets into a value, as none can be typed into
+        // the screen's fields; each is named as messages show it.
+        {{"tempdir=/a\x1b]0;x\x07" "b"}, "zazize: --set 'tempdir=/a\\x1b]0;x\\x07b': holds the control characters \\x1b, "
+                                   "\\x07, which no value takes"},
+        {{"logfile=a\tb\tc"}, "zazize: --set 'logfile=a\\tb\\tc': holds the control characters \\t, which no value "
+                              "takes"},
+        // A tab in a key is shown as a tab.
+        {{"temp\tdir=x"}, "zazize: --set 'temp\\tdir=x': holds the control characters \\t, which no value takes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.back().substr(0, 40));
@@ -292,6 +304,7 @@ TEST_F(Verbs, SetWithoutKorCfgWritesOneEvenWithThePresetsValue)
 {
     const VerbResult r = RunVerb(Verb::Set, {"mode50=TRUE"});
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "zazize: kor.cfg created\n");
     EXPECT_EQ(ReadFile("kor.cfg"), TestData("presets.kor.cfg"));
 }
 
@@ -366,8 +379,9 @@ TEST_F(Verbs, MigrateTakesTheSampleInstallationOverAndTellsTheCounts)
     EXPECT_EQ(DirNames("."), (std::set<std::string>{"bbbs", "kor.cfg"}));
 
     const FileState after = StateOf("kor.cfg");
-    r = RunVerb(Verb::Migrate, {}, bbbs + "/");
+    r = RunVerb(Verb::Migrate, {}, bbbs + "/", true);
     EXPECT_EQ(r.status, ExitStatus::Unchanged);
+    EXPECT_EQ(r.err, "zazize: kor.cfg already says so: not written\n");
     EXPECT_EQ(r.out, "Archivers; New    : 0\n           Updated: 5\nDirFiles;  New    : 0\n");
     EXPECT_TRUE(StateOf("kor.cfg") == after) << "not written again";
 
@@ -383,7 +397,7 @@ TEST_F(Verbs, MigrateTakesTheSampleInstallationOverAndTellsTheCounts)
         {"/" + std::string(255, 'b'), ExitStatus::Usage,
          "zazize: --migrate '/" + std::string(255, 'b') + "': longer than the 255 characters the migration takes\n"},
         {"bbbs\x1a", ExitStatus::Usage,
-         "zazize: --migrate 'bbbs?': not a BBBS directory that can be typed in the migration\n"},
+         "zazize: --migrate 'bbbs\\x1a': not a BBBS directory that can be typed in the migration\n"},
     };
     for (const auto& c : refused) {
         r = RunVerb(Verb::Migrate, {}, c.dir);
