@@ -261,6 +261,9 @@ struct Loader {
     bool methodRefused = false;
     // namedEntries: the method that per-method lines go to (1 to count), 0 for none.
     std::size_t namedMethod = 0;
+    // The method whose erase was set last, and on which line.
+    const NukeMethod* eraseOf = nullptr;
+    std::size_t eraseLine = 0;
 
     void Tell(Note kind, std::string_view text = {}, std::int64_t number = 0, std::size_t count = 0,
               const void* field = nullptr) const
@@ -346,8 +349,17 @@ struct Loader {
             const bool twoWords = WordCountView(piece) == 2;
             if (Same(piece, "erase") && m.moveto.Empty()) {
                 m.erase = true;
+                eraseOf = &m;
+                eraseLine = lineNo;
             } else if (Same(first, "moveto") && twoWords) {
-                if (listener && m.erase) Tell(Note::EraseDropped, rawPiece);
+                if (listener && m.erase) {
+                    // The erase is lost on the line that set it; one this
+                    // reading did not see has no line here.
+                    const std::size_t here = lineNo;
+                    lineNo = eraseOf == &m ? eraseLine : 0;
+                    Tell(Note::EraseDropped, rawPiece);
+                    lineNo = here;
+                }
                 m.moveto = SecondWord(piece);
                 m.erase = false;
                 if (listener) Tell(Note::Set, m.moveto.View(), 0, 0, &m.moveto);
@@ -391,6 +403,7 @@ struct Loader {
             return;
         }
         FileType& t = *found;
+        if (listener && !define && t.extension.Empty()) Tell(Note::EmptyEntry);  // a type the writer leaves out
         const auto has = [suffixes](Suffix s) { return (suffixes & s) != 0; };
         if (!define && has(SufName)) Store(t.name, value);
         if (has(SufPreDesc)) Store(t.predesc, value);
@@ -460,6 +473,7 @@ struct Loader {
     {
         NukeMethod* m = CurrentMethod();
         if (!m && listener) Tell(methodRefused ? Note::MethodDropped : Note::NoNukeMethod);
+        if (m && listener && m->name.Empty()) Tell(Note::EmptyEntry);  // a method the writer leaves out
         return m;
     }
 

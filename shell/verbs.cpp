@@ -193,8 +193,12 @@ private:
                 add(key + ": empty" + drops);
             else if (upper == "NUKE_NAME")
                 add(key + ": empty: a save drops the method with its lines");
-            else
+            else if (upper.starts_with("NUKE_"))
+                add(key + ": its nuke method has an empty name" + drops);
+            else if (upper.find(".DEFINE") != std::string::npos)
                 add(key + ": no extension before the dot: a save drops the file type with its lines");
+            else
+                add(key + ": its file type has no extension" + drops);
             break;
         }
         case Kind::TextAfterEnd: add("text after the end-of-file mark (Ctrl-Z) is not read: a save drops it"); break;
@@ -346,15 +350,25 @@ void Set(const std::vector<std::string>& given, bool detailedExitcodes, VerbResu
     };
     Checker setChecker(lineOf, true);
     ApplyConfigLines(lines, first, setChecker.Listener());
+    // A LINE is refused for what a save does to that LINE; what the LINEs
+    // do to the file's own lines (an erase given way to a moveto) is told.
     bool refused = false;
+    std::string toldOfFile;
     for (const Finding& f : setChecker.Findings(Settings)) {
-        r.err += "zazize: --set" + (f.line >= first ? " " + lineOf(f.line) : std::string()) + ": " + f.message + "\n";
-        refused = true;
+        if (f.line >= first) {
+            r.err += "zazize: --set " + lineOf(f.line) + ": " + f.message + "\n";
+            refused = true;
+        } else if (std::none_of(before.lost.begin(), before.lost.end(),
+                                [&f](const Finding& l) { return l.message == f.message; })) {
+            toldOfFile += "zazize: " + ConfigName() + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) +
+                          ": " + f.message + "\n";
+        }
     }
     if (refused) {
         r.status = ExitStatus::Usage;
         return;
     }
+    r.err += toldOfFile;
     SaveIfChanged(before, detailedExitcodes, r);
 }
 

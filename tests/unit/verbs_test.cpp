@@ -129,7 +129,8 @@ TEST_F(Verbs, CheckTellsEachLineASaveDropsOrChanges)
          "kor.cfg:2: zip.desc: length 0 is not above 0: a save drops this line\n"},
         {CrLf({"zip.define=5,"}), "kor.cfg:1: zip.define: an offset without recognition bytes: a save drops the offset\n"},
         {CrLf({"nuke_name=", "nuke_lookfor=x"}),
-         "kor.cfg:1: nuke_name: empty: a save drops the method with its lines\n"},
+         "kor.cfg:1: nuke_name: empty: a save drops the method with its lines\n"
+         "kor.cfg:2: nuke_lookfor: its nuke method has an empty name: a save drops this line\n"},
         {CrLf({"tempdir=c:\\a"}) + "\x1a" + "old text\r\n",
          "kor.cfg:2: text after the end-of-file mark (Ctrl-Z) is not read: a save drops it\n"},
         // Kept as written: the case of keys, spaces, a repeated equal value,
@@ -285,6 +286,57 @@ TEST_F(Verbs, SetRefusesALineThatWouldBeDroppedOrCutAndWritesNothing)
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(StateOf("kor.cfg") == before) << "kor.cfg byte-identical and not rewritten";
         EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
+    }
+}
+
+// A LINE is refused for what a save does to that LINE only: lossy lines
+// already in the file are told, and refuse nothing; a LINE whose entry is
+// never written is refused, not taken as already so.
+TEST_F(Verbs, SetRefusesALineOnlyForWhatHappensToIt)
+{
+    const std::string longBin = "recycle_bin=" + std::string(243, 'r');
+    const std::string longAction = "nuke_action=moveto " + std::string(200, 'm') + ",external " + std::string(40, 'e');
+    const struct {
+        std::vector<std::string> file;
+        std::vector<std::string> lines;
+        int status;
+        std::string err;      // a line standard error holds
+        std::string written;  // a run of lines the saved file holds; empty: nothing written
+    } cases[] = {
+        // Switching a method from erase to moveto.
+        {{"nuke_name=X", "nuke_action=erase"}, {"nuke_name=X", "nuke_action=moveto c:\\x"}, 0, "",
+         "nuke_name=X\r\nnuke_action=moveto c:\\x,\r\n"},
+        // The LINE's own erase given way to its own moveto is refused.
+        {{"nuke_name=X"}, {"nuke_name=X", "nuke_action=erase,moveto c:\\x"}, ExitStatus::Usage,
+         "zazize: --set 'nuke_action=erase,moveto c:\\x': nuke_action: erase gives way to moveto: a save drops it\n",
+         ""},
+        // Lossy lines in the file refuse no harmless LINE.
+        {{longBin}, {"tempdir=/t"}, 0, "", "tempdir=/t\r\n"},
+        {{"nuke_name=N", longAction}, {"tempdir=/t"}, 0, "", "tempdir=/t\r\n"},
+        {{"nuke_name=N", longAction, "frob=1"}, {"bbbsregnum=7"}, 0, "zazize: kor.cfg:3: unknown key 'frob': a save drops this line\n",
+         "bbbsregnum=7\r\n"},
+        // A LINE whose entry a save leaves out.
+        {{".define=0,XX"}, {".name=Foo"}, ExitStatus::Usage,
+         "zazize: --set '.name=Foo': .name: its file type has no extension: a save drops this line\n", ""},
+        {{"nuke_name=", "nuke_lookfor=old"}, {"nuke_name=", "nuke_lookfor=new"}, ExitStatus::Usage,
+         "zazize: --set 'nuke_lookfor=new': nuke_lookfor: its nuke method has an empty name: a save drops this line\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        std::string text;
+        for (const std::string& l : c.file) text += l + "\r\n";
+        WriteFile("kor.cfg", text);
+        const FileState before = StateOf("kor.cfg");
+        const VerbResult r = RunVerb(Verb::Set, c.lines, {}, true);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        if (c.written.empty()) {
+            EXPECT_TRUE(StateOf("kor.cfg") == before) << "nothing written";
+        } else {
+            EXPECT_EQ(r.err.find("--set"), std::string::npos) << r.err;
+            EXPECT_NE(ReadFile("kor.cfg").find(c.written), std::string::npos) << ReadFile("kor.cfg");
+        }
     }
 }
 
