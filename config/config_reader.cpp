@@ -13,6 +13,7 @@
 #include "config/settings.h"
 #include "config/text_routines.h"
 #include "platform/dos_files.h"
+#include "platform/edit_lock.h"
 #include "screen/file_names.h"
 
 int ConfigOpenError = 0;
@@ -700,6 +701,8 @@ bool LoadConfig(const ReadListener* listener)
         return false;
     }
     {
+        // A rewrite in place (a hard-linked kor.cfg) is never read half done.
+        const ContentLock shared(file.Fd(), ContentLock::Mode::Read);
         LineReader reader(file);
         ReadAll(reader, listener);
     }

@@ -11,6 +11,7 @@
 #include "config/config_reader.h"
 #include "config/text_routines.h"
 #include "platform/dos_files.h"
+#include "platform/edit_lock.h"
 #include "platform/program_exit.h"
 #include "screen/file_names.h"
 
@@ -284,6 +285,8 @@ bool DirectoryRefusesNewFiles(int err)
     return err == EACCES || err == EPERM;
 }
 
+void WriteOver(int fd, const struct stat& st, std::string_view text);
+
 // Writes the text over the file itself, for a directory that refuses the new
 // file beside it or a file with more than one name: the file keeps its
 // inode, owner, mode and links. The room a longer text needs is taken first,
@@ -299,7 +302,17 @@ void RewriteInPlace(const std::string& target, std::string_view text, int openEr
     file.Adopt(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) RunError(SaveErrorCode(openError != 0 ? openError : ENXIO));
+    WriteOver(fd, st, text);
+    int err = 0;
+    const int closeErr = file.Close();
+    if (Injected(SaveStep::Close, err) || (closeErr != 0 && (err = closeErr) != 0)) RunError(SaveErrorCode(err));
+}
 
+// The rewrite itself, under the lock that keeps readers off a half-written
+// file: the room taken, the text written, the rest cut off, synced.
+void WriteOver(int fd, const struct stat& st, std::string_view text)
+{
+    const ContentLock exclusive(fd, ContentLock::Mode::Rewrite);
     const auto oldSize = st.st_size;
     const auto newSize = static_cast<off_t>(text.size());
     if (newSize > oldSize) {
@@ -324,8 +337,6 @@ void RewriteInPlace(const std::string& target, std::string_view text, int openEr
     }
     if (::ftruncate(fd, newSize) != 0) RunError(SaveErrorCode(errno));
     if (Injected(SaveStep::Sync, err) || (::fsync(fd) != 0 && (err = errno) != 0)) RunError(SaveErrorCode(err));
-    const int closeErr = file.Close();
-    if (Injected(SaveStep::Close, err) || (closeErr != 0 && (err = closeErr) != 0)) RunError(SaveErrorCode(err));
 }
 
 }  // namespace

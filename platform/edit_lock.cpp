@@ -95,6 +95,34 @@ EditLock::~EditLock()
     Release();
 }
 
+namespace {
+
+int SetContentLock(int fd, short type, bool wait)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // to the end, however the file grows
+    int rc;
+    do {
+        rc = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+}  // namespace
+
+ContentLock::ContentLock(int fd, Mode mode)
+{
+    if (fd >= 0 && SetContentLock(fd, mode == Mode::Read ? F_RDLCK : F_WRLCK, true) == 0) fd_ = fd;
+}
+
+ContentLock::~ContentLock()
+{
+    if (fd_ >= 0) SetContentLock(fd_, F_UNLCK, false);
+}
+
 long LockHolderIn(const std::string& procLocks, unsigned long deviceMajor, unsigned long deviceMinor,
                   unsigned long inode)
 {

@@ -49,3 +49,25 @@ private:
 // or the id is not visible here.
 long LockHolderIn(const std::string& procLocks, unsigned long deviceMajor, unsigned long deviceMinor,
                   unsigned long inode);
+
+// A lock on what an open file holds, for the rewrite of a kor.cfg in place
+// (a file with more than one name, which a rename would split): the rewrite
+// holds it exclusively, a reader shared, each only for as long as it writes
+// or reads, so that a reader never sees a half-written file. It waits for
+// the other side. It is a lock of its own kind (an open-file-description
+// record lock over the whole file), apart from the editor's lock on the same
+// file, which it neither waits for nor disturbs. Where the file system has no
+// such locks it holds nothing.
+class ContentLock {
+public:
+    enum class Mode { Read, Rewrite };
+    ContentLock(int fd, Mode mode);
+    ~ContentLock();
+    ContentLock(const ContentLock&) = delete;
+    ContentLock& operator=(const ContentLock&) = delete;
+
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};

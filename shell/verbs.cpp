@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "config/config_reader.h"
@@ -417,16 +418,21 @@ VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines, const st
                    bool detailedExitcodes)
 {
     VerbResult r;
-    // The same lock as the screen's: on the kor.cfg a save would write,
-    // however it is reached.
-    int linkError = 0;
-    const EditLock lock(ConfigTargetPath(linkError));
-    if (lock.Status() == EditLock::State::Busy) {
-        std::string by;
-        if (lock.Holder() > 0) by = " by process " + std::to_string(lock.Holder());
-        r.err = "zazize: kor.cfg in " + Here() + " is already being edited" + by + "\n";
-        r.status = ExitStatus::Busy;
-        return r;
+    // The verbs that write take the same lock as the screen: on the kor.cfg
+    // a save would write, however it is reached. The ones that only read
+    // need none: a save replaces the file whole, and a rewrite in place is
+    // never read half done.
+    std::optional<EditLock> lock;
+    if (verb == Verb::Set || verb == Verb::Migrate) {
+        int linkError = 0;
+        lock.emplace(ConfigTargetPath(linkError));
+        if (lock->Status() == EditLock::State::Busy) {
+            std::string by;
+            if (lock->Holder() > 0) by = " by process " + std::to_string(lock->Holder());
+            r.err = "zazize: kor.cfg in " + Here() + " is already being edited" + by + "\n";
+            r.status = ExitStatus::Busy;
+            return r;
+        }
     }
     int code = 0;
     std::string where;

@@ -29,13 +29,14 @@ struct VerbResult {
     std::string err;  // standard error
 };
 
-// Runs a verb on kor.cfg of the current directory: takes the edit lock
-// first, and turns the run-time error exit into its message on standard
-// error and its error number as status. setLines are the LINEs of --set,
-// bbbsDirectory the BBBS directory of --migrate (as typed in the
-// migration's path box: relative to the current directory, a DOS path
-// through the drive map). Where --set or --migrate finds kor.cfg already so
-// and writes nothing, the status is 0, or Unchanged with detailedExitcodes.
+// Runs a verb on kor.cfg of the current directory: --set and --migrate
+// take the edit lock first (--print and --check read without it), and the
+// run-time error exit becomes its message on standard error and its error
+// number as status. setLines are the LINEs of --set, bbbsDirectory the BBBS
+// directory of --migrate (as typed in the migration's path box: relative to
+// the current directory, a DOS path through the drive map). Where --set or
+// --migrate finds kor.cfg already so and writes nothing, the status is 0, or
+// Unchanged with detailedExitcodes.
 VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines = {}, const std::string& bbbsDirectory = {},
                    bool detailedExitcodes = false);
 

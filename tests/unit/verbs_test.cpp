@@ -1,10 +1,16 @@
 // The verbs for scripts: --print, --check and --set, in process, on a
 // kor.cfg in a scratch directory.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -360,19 +366,144 @@ TEST_F(Verbs, SetWithoutKorCfgWritesOneEvenWithThePresetsValue)
     EXPECT_EQ(ReadFile("kor.cfg"), TestData("presets.kor.cfg"));
 }
 
-TEST_F(Verbs, EveryVerbWaitsForNoOtherEditor)
+// The verbs that write wait for no other editor; the ones that only read
+// go on while the screen edits.
+TEST_F(Verbs, WritingVerbsWaitForNoOtherEditorReadingVerbsDoNot)
 {
     WriteFile("kor.cfg", CrLf({"tempdir=c:\\a", "note"}));
     const FileState before = StateOf("kor.cfg");
-    const EditLock other(".");
+    const EditLock other("kor.cfg");
     ASSERT_EQ(other.Status(), EditLock::State::Held);
-    for (const Verb verb : {Verb::Print, Verb::Check, Verb::Set, Verb::Migrate}) {
-        const VerbResult r = RunVerb(verb, {"tempdir=c:\\b"}, (Source / "examples/bbbs").string());
+    VerbResult r = RunVerb(Verb::Print);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("tempdir=c:\\a\r\n"), std::string::npos);
+    r = RunVerb(Verb::Check);
+    EXPECT_EQ(r.status, ExitStatus::CheckFound) << r.err;
+    EXPECT_EQ(r.out, "kor.cfg:2: not a setting (no key and \"=\"): a save drops this line\n");
+    for (const Verb verb : {Verb::Set, Verb::Migrate}) {
+        r = RunVerb(verb, {"tempdir=c:\\b"}, (Source / "examples/bbbs").string());
         EXPECT_EQ(r.status, ExitStatus::Busy);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("is already being edited"), std::string::npos) << r.err;
     }
     EXPECT_TRUE(StateOf("kor.cfg") == before);
+}
+
+namespace {
+
+// Whether a process waits for a lock on the file: the kernel lists a
+// waiter with "->" before its lock's type.
+bool SomeoneWaitsFor(const char* name)
+{
+    struct stat st {};
+    if (::stat(name, &st) != 0) return false;
+    char id[64];
+    std::snprintf(id, sizeof id, ":%lu ", static_cast<unsigned long>(st.st_ino));
+    const std::string locks = ReadFile("/proc/locks");
+    std::size_t start = 0;
+    while (start < locks.size()) {
+        const std::size_t end = std::min(locks.find('\n', start), locks.size());
+        const std::string line = locks.substr(start, end - start);
+        if (line.find("->") != std::string::npos && line.find(id) != std::string::npos) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 3000; ++i) {  // up to a minute, for a loaded machine
+        if (condition()) return true;
+        ::usleep(20000);
+    }
+    return false;
+}
+
+// Runs a verb in a child process; its standard output comes back through
+// the pipe when it ends.
+pid_t RunVerbInChild(Verb verb, int& outFd, const std::vector<std::string>& lines = {})
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const VerbResult r = RunVerb(verb, lines);
+        const std::string all = r.out + r.err;
+        (void)!::write(fds[1], all.data(), all.size());
+        ::_exit(r.status);
+    }
+    ::close(fds[1]);
+    outFd = fds[0];
+    return child;
+}
+
+std::string ReadAllFrom(int fd)
+{
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+}
+
+}  // namespace
+
+// A hard-linked kor.cfg is rewritten in place: a reader waits while the
+// rewrite is half done, and the rewrite waits while a reader reads.
+TEST_F(Verbs, AReaderNeverSeesAKorCfgRewrittenInPlaceHalfDone)
+{
+    const std::string oldText = ReadFile(Source / "examples/demo/kor.cfg");
+    WriteFile("kor.cfg", oldText);
+    ASSERT_EQ(::link("kor.cfg", "twin.cfg"), 0);
+    const std::string newText = SavedByTheScreen();  // written in place: the link stays
+    ASSERT_EQ(StateOf("kor.cfg").inode, StateOf("twin.cfg").inode);
+
+    {
+        // Half a file, under the rewrite's lock: --print waits for the rest.
+        const int fd = ::open("kor.cfg", O_RDWR);
+        ASSERT_GE(fd, 0);
+        auto rewrite = std::make_unique<ContentLock>(fd, ContentLock::Mode::Rewrite);
+        ASSERT_TRUE(rewrite->Held());
+        ASSERT_EQ(::ftruncate(fd, 0), 0);
+        const std::string full = newText + CrLf({"bbbsregnum=77"});
+        ASSERT_EQ(::pwrite(fd, full.data(), full.size() / 2, 0), static_cast<ssize_t>(full.size() / 2));
+        int out = -1;
+        const pid_t child = RunVerbInChild(Verb::Print, out);
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(WaitUntil([] { return SomeoneWaitsFor("kor.cfg"); })) << "--print waits";
+        const std::size_t rest = full.size() - full.size() / 2;
+        ASSERT_EQ(::pwrite(fd, full.data() + full.size() / 2, rest, static_cast<off_t>(full.size() / 2)),
+                  static_cast<ssize_t>(rest));
+        rewrite.reset();
+        const std::string printed = ReadAllFrom(out);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(printed.find("bbbsregnum=77\r\n"), std::string::npos) << "the whole file was read";
+        ::close(fd);
+    }
+    {
+        // A reader in the middle of its read: --set's rewrite waits for it.
+        const int fd = ::open("kor.cfg", O_RDONLY);
+        ASSERT_GE(fd, 0);
+        const std::string before = ReadFile("kor.cfg");
+        auto reading = std::make_unique<ContentLock>(fd, ContentLock::Mode::Read);
+        ASSERT_TRUE(reading->Held());
+        int out = -1;
+        const pid_t child = RunVerbInChild(Verb::Set, out, {"tempdir=c:\\rewritten"});
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(WaitUntil([] { return SomeoneWaitsFor("kor.cfg"); })) << "--set waits";
+        EXPECT_EQ(ReadFile("kor.cfg"), before) << "not a byte written while the reader reads";
+        reading.reset();
+        ReadAllFrom(out);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(ReadFile("twin.cfg").find("tempdir=c:\\rewritten\r\n"), std::string::npos);
+        ::close(fd);
+    }
 }
 
 // A directory that refuses the new file: kor.cfg is rewritten in place as
