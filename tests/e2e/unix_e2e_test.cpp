@@ -537,17 +537,30 @@ TEST(UnixTool, VerbsForScripts)
     EXPECT_NE(saved.find("\r\nuse4dos=TRUE\r\n"), std::string::npos);
 
     r = RunWithoutTerminal(work.Path(), "--set use4dos=TRUE 'kor dir'", outputs.Path());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "zazize: kor.cfg already says so: not written\n");
+    r = RunWithoutTerminal(work.Path(), "--detailed-exitcodes --set use4dos=TRUE 'kor dir'", outputs.Path());
     EXPECT_EQ(r.code, 81);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "zazize: kor.cfg already says so: not written\n");
     r = RunWithoutTerminal(work.Path(), "--check 'kor dir'", outputs.Path());
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFile(cfg), saved);
 
-    // While the screen edits the file, every verb is refused at once.
+    // While the screen edits the file, the verbs that read go on and the
+    // ones that write are refused at once.
     TmuxSession t(work.Path() / "kor dir", Binary);
     ASSERT_TRUE(t.WaitFor("Main Menu"));
-    for (const char* verb : {"--print", "--check", "--set tempdir=x"}) {
+    Key(t, "Enter", "Global Options");  // in the middle of an edit
+    r = RunWithoutTerminal(work.Path(), "--print 'kor dir'", outputs.Path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, saved);
+    r = RunWithoutTerminal(work.Path(), "--check 'kor dir'", outputs.Path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    LeaveGlobalOptions(t);
+    for (const char* verb : {"--set tempdir=x", "--migrate bbbs"}) {
         SCOPED_TRACE(verb);
         r = RunWithoutTerminal(work.Path(), std::string(verb) + " 'kor dir'", outputs.Path());
         EXPECT_EQ(r.code, 75);
@@ -563,6 +576,57 @@ TEST(UnixTool, VerbsForScripts)
     ASSERT_TRUE(BarOn(t, 13, "Quit"));
     t.Keys("Enter");
     EXPECT_EQ(t.WaitExit(), 0);
+}
+
+// A provisioning script under "set -e", run twice: the second run finds
+// every kor.cfg already so, says so, and goes through to its end; asked for
+// it, the status tells the two runs apart.
+TEST(UnixTool, AProvisioningScriptRunsTwiceUnderSetE)
+{
+    ScratchDir work;
+    ScratchDir outputs;
+    fs::copy(SourceDir / "examples/bbbs", work.Path() / "bbbs", fs::copy_options::recursive);
+    const std::string script = "set -e\n"
+                               "for node in node1 node2; do\n"
+                               "  mkdir -p prov/$node\n"
+                               "  zazize --set tempdir=/var/kor/tmp use4dos=TRUE prov/$node\n"
+                               "  zazize --set 'nuke_name=Bad' 'nuke_action=moveto c:\\bad' prov/$node\n"
+                               "  zazize --drive C=bbbs --migrate 'c:\\' prov/$node >/dev/null\n"
+                               "done\n"
+                               "echo provisioned\n";
+    WriteFile(work.Path() / "provision.sh", script);
+    const auto run = [&] {
+        Ran r;
+        const fs::path out = outputs.Path() / "out", err = outputs.Path() / "err";
+        r.code = std::stoi(RunCommand("cd " + ShellQuote(work.Path().string()) +
+                                      " && PATH=" + ShellQuote(fs::path(Binary).parent_path().string()) +
+                                      ":\"$PATH\" bash provision.sh </dev/null >" + ShellQuote(out.string()) + " 2>" +
+                                      ShellQuote(err.string()) + "; echo $?"));
+        r.out = ReadFile(out);
+        r.err = ReadFile(err);
+        return r;
+    };
+    Ran r = run();
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "provisioned\n");
+    EXPECT_EQ(Lines(r.err), (std::vector<std::string>{"zazize: kor.cfg created", "zazize: kor.cfg created"}));
+    const std::string saved = ReadFile(work.Path() / "prov/node2/kor.cfg");
+    EXPECT_NE(saved.find("\r\nnuke_action=moveto c:\\bad,\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\nuserfile=c:\\main\\bbbsusr.dat\r\n"), std::string::npos) << saved;
+
+    const auto before = Snapshot(work.Path() / "prov");
+    r = run();
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "provisioned\n");
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>(6, "zazize: kor.cfg already says so: not written"));
+    EXPECT_EQ(Snapshot(work.Path() / "prov"), before) << "nothing written the second time";
+
+    // With --detailed-exitcodes the first unchanged file stops the script.
+    WriteFile(work.Path() / "provision.sh",
+              "set -e\nzazize --detailed-exitcodes --set use4dos=TRUE prov/node1\necho not reached\n");
+    r = run();
+    EXPECT_EQ(r.code, 81);
+    EXPECT_EQ(r.out, "");
 }
 
 // --migrate runs the migration's own work: from the same kor.cfg and BBBS
