@@ -184,10 +184,11 @@ void ReadExternalBbb()
 
 String255 BbbsDirectory(const String255& typed)
 {
-    String255 dir = typed;
-    if (dir.Empty()) return dir;
     const std::string_view text = typed.View();
     const bool dos = HasDriveLetter(text);
+    // A DOS path as DOS reads it, which is where it is searched.
+    String255 dir = dos ? String255(DosRootedPath(text)) : typed;
+    if (dir.Empty()) return dir;
     const char separator = !dos && text.find('/') != std::string_view::npos ? '/' : '\\';
     const char other = separator == '/' ? '\\' : '/';
     if (dos || separator == '/') {

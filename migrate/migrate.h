@@ -26,9 +26,10 @@ extern unsigned DirFilesLeftOut;        // dirfiles found whose path does not fi
 inline constexpr std::size_t MaxArchivers = 30;
 
 // The directory of a typed BBBS path, ending in its separator. A DOS path,
-// one that begins with a drive letter ("c:\bbbs", "C:/BBBS"), is joined
-// with "\" and every "/" in it becomes "\": it is stored as Korvane will
-// open it. A path of this machine, one that holds a "/" ("/srv/bbbs"), is
+// one that begins with a drive letter ("c:\bbbs", "C:/BBBS"), is read as
+// DOS reads it, from the drive's root ("C:BBBS" is "C:\BBBS\",
+// "c:\..\m1\bbbs" is "c:\m1\bbbs\"), joined with "\": it is stored as
+// it is searched and as Korvane will open it. A path of this machine, one that holds a "/" ("/srv/bbbs"), is
 // joined with "/" and every "\" in it becomes "/". Any other path ("bbbs",
 // "bbbs\sub") is joined with "\". An empty path stays empty.
 String255 BbbsDirectory(const String255& typed);

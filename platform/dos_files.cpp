@@ -192,11 +192,42 @@ bool HasDriveLetter(std::string_view dosName)
     return dosName.size() >= 2 && DriveIndex(dosName[0]) >= 0 && dosName[1] == ':';
 }
 
-std::string HostPath(std::string_view dosName)
+std::string DosRootedPath(std::string_view dosName)
 {
+    if (!HasDriveLetter(dosName)) return std::string(dosName);
+    std::vector<std::string_view> parts;
+    bool endsInSeparator = true;  // "c:", or the last part a separator, "." or ".."
+    std::size_t i = 2;
+    while (i < dosName.size()) {
+        while (i < dosName.size() && IsSeparator(dosName[i])) ++i;
+        std::size_t j = i;
+        while (j < dosName.size() && !IsSeparator(dosName[j])) ++j;
+        const std::string_view part = dosName.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        endsInSeparator = part.empty() || part == "." || part == ".." || j < dosName.size();
+        i = j;
+    }
+    std::string path(dosName.substr(0, 2));
+    for (const std::string_view part : parts) {
+        path += '\\';
+        path += part;
+    }
+    if (endsInSeparator || parts.empty()) path += '\\';
+    return path;
+}
+
+std::string HostPath(std::string_view name)
+{
+    const bool mapped = HasDriveLetter(name) && !DriveDirectory(name[0]).empty();
+    const std::string rooted = mapped ? DosRootedPath(name) : std::string();
+    const std::string_view dosName = mapped ? std::string_view(rooted) : name;
     std::string path;
     std::size_t i = 0;
-    if (HasDriveLetter(dosName) && !DriveDirectory(dosName[0]).empty()) {
+    if (mapped) {
         // The drive's root; "c:bbbs" is taken from it too, as there is no
         // current directory per drive here.
         path = DriveDirectory(dosName[0]);

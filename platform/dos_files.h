@@ -33,10 +33,20 @@ const std::string& DriveDirectory(char letter);
 // "C:/BBBS", "d:"), mapped or not.
 bool HasDriveLetter(std::string_view dosName);
 
+// A DOS name that begins with a drive letter, as DOS reads it from that
+// drive's root: "." and ".." resolved, a ".." at the root staying there, a
+// name without a backslash after the colon taken from the root (there is no
+// current directory per drive here), "\" between the parts (a "/" is one
+// too), and a separator at the end kept. "c:\..\..\m1\bbbs" is
+// "c:\m1\bbbs", "C:BBBS" is "C:\BBBS", "c:" is "c:\". Any other name is
+// returned as it is.
+std::string DosRootedPath(std::string_view dosName);
+
 // The host path of a DOS name. "\" (and "/") separate directories; a leading
 // one makes the name absolute, otherwise it is taken against the current
 // directory. A name that begins with a mapped drive ("c:\bbbs", "C:bbbs") is
-// taken against that drive's host directory. A component that does not exist
+// taken against that drive's host directory as DosRootedPath reads it, so
+// never above it. A component that does not exist
 // under exactly its name is looked up without regard to case in its
 // directory (ASCII letters and the accented capitals; the smallest matching
 // name wins); when there is none the rest is kept as given. An empty name

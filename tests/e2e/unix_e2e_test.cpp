@@ -632,13 +632,15 @@ TEST(UnixTool, AProvisioningScriptRunsTwiceUnderSetE)
 // --migrate runs the migration's own work: from the same kor.cfg and BBBS
 // installation it saves what the migration through the screen and
 // " Exit (Save) " save, byte for byte, with a relative BBBS directory (taken
-// from the DIRECTORY) and with a DOS path through the drive map.
+// from the DIRECTORY) and with DOS paths through the drive map.
 TEST(UnixTool, MigrateSavesWhatTheMigrationThroughTheScreenSaves)
 {
     ScratchDir outputs;
     const fs::path source = SourceDir / "examples";
-    for (const bool dos : {false, true}) {
-        const std::string typed = dos ? "c:\\bbbs" : "bbbs";
+    // A DOS path is read as DOS reads it, from the drive's root and never
+    // above it, and stored as it was searched.
+    for (const std::string typed : {"bbbs", "c:\\bbbs", "c:\\..\\x\\..\\bbbs", "C:BBBS"}) {
+        const bool dos = typed != "bbbs";
         SCOPED_TRACE(typed);
         ScratchDir screen, verb;
         for (const ScratchDir* d : {&screen, &verb}) {

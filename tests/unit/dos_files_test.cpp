@@ -71,6 +71,32 @@ TEST(DosNames, HostPath)
 // Drives mapped to host directories: a DOS name on a mapped drive is taken
 // against that directory, with the same lookup without regard to case;
 // an unmapped drive letter stays a plain name.
+// A DOS path read from its drive's root, as DOS reads it.
+TEST(DosNames, DosRootedPath)
+{
+    const struct {
+        const char* dos;
+        const char* rooted;
+    } cases[] = {
+        {"c:\\..\\..\\m1\\bbbs", "c:\\m1\\bbbs"},
+        {"c:\\bbbs\\..\\..\\x\\", "c:\\x\\"},
+        {"C:BBBS", "C:\\BBBS"},
+        {"C:BBBS\\", "C:\\BBBS\\"},
+        {"c:/bbbs//main/", "c:\\bbbs\\main\\"},
+        {"c:\\bbbs\\.", "c:\\bbbs\\"},
+        {"c:\\bbbs\\main\\..", "c:\\bbbs\\"},
+        {"c:bbbs.", "c:\\bbbs."},
+        {"c:", "c:\\"},
+        {"c:..", "c:\\"},
+        {"d:\\", "d:\\"},
+        // Not DOS paths with a drive: as they are.
+        {"..\\bbbs", "..\\bbbs"},
+        {"/srv/../bbbs", "/srv/../bbbs"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DosRootedPath(c.dos), c.rooted) << c.dos;
+}
+
 TEST(DosNames, HostPathThroughTheDriveMap)
 {
     TempCwd tmp;
@@ -94,6 +120,11 @@ TEST(DosNames, HostPathThroughTheDriveMap)
         {"C:/BBBS/MAIN/bbbsusr.dat", c + "/BBBS/Main/bbbsusr.dat"},
         {"c:\\\\bbbs\\", c + "/BBBS/"},
         {"C:bbbs", c + "/BBBS"},  // no current directory per drive: from the root
+        // ".." as DOS reads it: never above the drive's root.
+        {"c:\\..\\..\\bbbs\\external.bbb", c + "/BBBS/External.BBB"},
+        {"c:\\bbbs\\main\\..\\.\\external.bbb", c + "/BBBS/External.BBB"},
+        {"c:..\\bbbs", c + "/BBBS"},
+        {"c:\\..", c + "/"},
         {"c:", c + "/"},
         {"c:\\", c + "/"},
         {"d:\\x\\y.txt", "/srv/d/x/y.txt"},

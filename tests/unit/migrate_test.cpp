@@ -716,7 +716,11 @@ TEST_F(MigrateTest, DosPathsThroughTheDriveMapAndPathsOfThisMachine)
         {"c:\\bbbs", "c:\\bbbs\\", "c:\\bbbs\\main\\bbbsusr.dat"},
         {"C:/BBBS", "c:\\bbbs\\", "c:\\bbbs\\main\\bbbsusr.dat"},
         {"C:\\BBBS\\", "c:\\bbbs\\", "c:\\bbbs\\main\\bbbsusr.dat"},
-        {"c:bbbs", "c:bbbs\\", "c:bbbs\\main\\bbbsusr.dat"},
+        // Stored as searched: from the drive's root, never above it.
+        {"c:bbbs", "c:\\bbbs\\", "c:\\bbbs\\main\\bbbsusr.dat"},
+        {"C:BBBS", "c:\\bbbs\\", "c:\\bbbs\\main\\bbbsusr.dat"},
+        {"c:\\..\\..\\bbbs", "c:\\bbbs\\", "c:\\bbbs\\main\\bbbsusr.dat"},
+        {"c:\\bbbs\\main\\..\\.", "c:\\bbbs\\", "c:\\bbbs\\main\\bbbsusr.dat"},
         {dir.Path().string() + "/dos/c/BBBS", here + "/dos/c/bbbs/", here + "/dos/c/bbbs/main/bbbsusr.dat"},
         {dir.Path().string() + "/dos/c/BBBS/", here + "/dos/c/bbbs/", here + "/dos/c/bbbs/main/bbbsusr.dat"},
         {"dos/c\\bbbs", "dos/c/bbbs/", "dos/c/bbbs/main/bbbsusr.dat"},
