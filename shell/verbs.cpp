@@ -373,6 +373,27 @@ void Set(const std::vector<std::string>& given, bool detailedExitcodes, VerbResu
     SaveIfChanged(before, detailedExitcodes, r);
 }
 
+// Where the migration looked for external.bbb, for a script's message: the
+// file of this machine, and for a DOS path on a drive without a map, that
+// --drive gives it one.
+std::string WhereLooked()
+{
+    const std::string_view dir = BbbsPath.View();
+    std::string host = HostPath(std::string(dir) + "external.bbb");
+    if (!host.starts_with("/")) {
+        std::string here = Here();
+        if (!here.ends_with("/")) here += '/';
+        host = here + host;
+    }
+    std::string where = "looked for " + Printable(host);
+    if (HasDriveLetter(dir) && DriveDirectory(dir[0]).empty()) {
+        const char letter = static_cast<char>(dir[0] >= 'a' && dir[0] <= 'z' ? dir[0] - 0x20 : dir[0]);
+        where += std::string("; DOS drive ") + letter + ": is not mapped: --drive " + letter +
+                 "=DIR maps it to a directory of this machine";
+    }
+    return where;
+}
+
 // The BBBS migration's work without its screens, then the save: the counts
 // of the status box on standard output, and the file saved as --set saves.
 void Migrate(const std::string& given, bool detailedExitcodes, VerbResult& r)
@@ -394,7 +415,7 @@ void Migrate(const std::string& given, bool detailedExitcodes, VerbResult& r)
     }
     const Before before = LoadToChange();
     if (!MigrateWork(String255(path))) {
-        r.err += shown + "Could not find external.bbb in specified path..\n";
+        r.err += shown + "Could not find external.bbb in specified path.. (" + WhereLooked() + ")\n";
         r.status = ExitStatus::NoExternalBbb;
         return;
     }

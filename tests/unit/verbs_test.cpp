@@ -574,9 +574,17 @@ TEST_F(Verbs, MigrateTakesTheSampleInstallationOverAndTellsTheCounts)
         std::string err;
     } refused[] = {
         {"/nonexistent", ExitStatus::NoExternalBbb,
-         "zazize: --migrate '/nonexistent': Could not find external.bbb in specified path..\n"},
+         "zazize: --migrate '/nonexistent': Could not find external.bbb in specified path.. (looked for "
+         "/nonexistent/external.bbb)\n"},
         {"bbbs/main", ExitStatus::NoExternalBbb,
-         "zazize: --migrate 'bbbs/main': Could not find external.bbb in specified path..\n"},
+         "zazize: --migrate 'bbbs/main': Could not find external.bbb in specified path.. (looked for " +
+             tmp.Dir().string() + "/bbbs/main/external.bbb)\n"},
+        // A DOS path on a drive without a map: where it looked, and how to
+        // map the drive.
+        {"c:\\bbbs", ExitStatus::NoExternalBbb,
+         "zazize: --migrate 'c:\\bbbs': Could not find external.bbb in specified path.. (looked for " +
+             tmp.Dir().string() + "/c:/bbbs/external.bbb; DOS drive C: is not mapped: --drive C=DIR maps it to a "
+             "directory of this machine)\n"},
         {"/" + std::string(255, 'b'), ExitStatus::Usage,
          "zazize: --migrate '/" + std::string(255, 'b') + "': longer than the 255 characters the migration takes\n"},
         {"bbbs\x1a", ExitStatus::Usage,
