@@ -95,21 +95,37 @@ fi
 # toggle.
 completion=$plain/usr/share/bash-completion/completions/zazize
 if [ -f "$completion" ]; then
-    got=$(bash -c '
+    # Directories are offered as ls offers them (the filenames option: a
+    # "/" after each and no space), for the DIRECTORY, --migrate and --drive.
+    mkdir -p "$scratch/tree/prov/node1" "$scratch/tree/prov/node2" "$scratch/tree/bbbs"
+    got=$(cd "$scratch/tree" && bash -c '
         source "$1"
-        offer() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zazize; echo "[${COMPREPLY[*]}]"; }
+        compopt() { local IFS=" "; offered="$offered $*"; }
+        offer() {
+            offered=""
+            COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zazize
+            echo "[$(printf "%s\n" "${COMPREPLY[@]}" | sort | paste -sd " ")]$offered"
+        }
         offer zazize --pr
         offer zazize --set use4
         offer zazize --set mode50 = F
         offer zazize --print --s
         offer zazize --mi
-        offer zazize --no' _ "$completion" 2>&1)
+        offer zazize --no
+        offer zazize --check prov/
+        offer zazize --migrate bb
+        offer zazize --drive C = pr
+        offer zazize --set a=1 --det' _ "$completion" 2>&1)
     want="[--print]
-[use4dos=]
+[use4dos=] -o nospace
 [FALSE]
 []
 [--migrate]
-[--no-mouse]"
+[--no-mouse]
+[prov/node1 prov/node2] -o filenames
+[bbbs] -o filenames
+[prov] -o filenames
+[--detailed-exitcodes]"
     [ "$got" = "$want" ] || fail "the bash completion offers:
 $got
 expected:
