@@ -104,6 +104,14 @@ cmp -s "$scratch/root/usr/share/bash-completion/completions/zazize" "$source/doc
     fail "the bash completion differs from doc/zazize.bash-completion"
 cmp -s "$scratch/root/usr/share/doc/zazize/copyright" "$source/cmake/debian/copyright" ||
     fail "the copyright file differs from cmake/debian/copyright"
+# The copyright file in Debian's machine-readable format, with the licence
+# of LICENSE: MIT, its text in full (it is not among the common licences).
+copyright=$scratch/root/usr/share/doc/zazize/copyright
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: MIT' "$copyright" || fail "the copyright file does not say License: MIT"
+grep -q 'Permission is hereby granted, free of charge' "$copyright" || fail "the copyright file lacks the MIT text"
+grep -qx 'Copyright (c) 2026 ZazIze developers' "$source/LICENSE" || fail "LICENSE lacks its copyright line"
 gzip -dc "$scratch/root/usr/share/doc/zazize/changelog.gz" | cmp -s - "$source/cmake/debian/changelog" ||
     fail "changelog.gz does not unpack to cmake/debian/changelog"
 # The changelog's latest entry is this version.
