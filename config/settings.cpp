@@ -4,5 +4,8 @@ SettingsRecord Settings;
 
 void ResetSettings()
 {
-    Settings = SettingsRecord{};
+    static_cast<GlobalSettings&>(Settings) = GlobalSettings{};
+    Settings.DirFiles.Clear();
+    Settings.FileTypes.Clear();
+    Settings.NukeMethods.Clear();
 }

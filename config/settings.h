@@ -185,9 +185,9 @@ using DirFileList = FixedList<DirFile, DirFilesCapacity>;
 using FileTypeList = FixedList<FileType, FileTypesCapacity>;
 using NukeMethodList = FixedList<NukeMethod, NukeMethodsCapacity>;
 
-// The whole configuration. A default-constructed value holds the presets:
-// everything empty, 0 or FALSE except mode50, which is TRUE.
-struct SettingsRecord {
+// The configuration outside its lists: the global options, the toggles and
+// the log level.
+struct GlobalSettings {
     // Global options.
     String255 tempdir;
     String255 bueddir;
@@ -212,7 +212,11 @@ struct SettingsRecord {
     bool use_area_description = false;
 
     LogLevel loglevel;
+};
 
+// The whole configuration. A default-constructed value holds the presets:
+// everything empty, 0 or FALSE except mode50, which is TRUE.
+struct SettingsRecord : GlobalSettings {
     DirFileList DirFiles;
     FileTypeList FileTypes;
     NukeMethodList NukeMethods;
@@ -221,5 +225,7 @@ struct SettingsRecord {
 // The one configuration of the program.
 extern SettingsRecord Settings;
 
-// Puts the presets back into Settings.
+// Puts the presets back into Settings. Only what is in use is written: the
+// lists' free slots (most of the record's 100 KB) are zero already, and an
+// entry is zero-filled when it is added.
 void ResetSettings();

@@ -6,12 +6,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <exception>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/dos_files.h"
@@ -23,9 +22,14 @@ long FindHolder(int fd)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return 0;
-    std::ifstream in("/proc/locks");
-    if (!in) return 0;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const int in = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
+    if (in < 0) return 0;
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(in, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) text.append(buf, static_cast<std::size_t>(n));
+    ::close(in);
     return LockHolderIn(text, major(st.st_dev), minor(st.st_dev), static_cast<unsigned long>(st.st_ino));
 }
 
@@ -128,23 +132,23 @@ long LockHolderIn(const std::string& procLocks, unsigned long deviceMajor, unsig
 {
     // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10952729 0 EOF"; a waiter's line
     // has "->" before the type.
-    std::istringstream lines(procLocks);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string number, type, mode, access, pid, id;
-        if (!(fields >> number >> type >> mode >> access >> pid >> id)) continue;
-        if (type != "FLOCK") continue;
+    std::size_t start = 0;
+    while (start < procLocks.size()) {
+        const std::size_t end = std::min(procLocks.find('\n', start), procLocks.size());
+        const std::string line = procLocks.substr(start, end - start);
+        start = end + 1;
+        char number[32], type[32], mode[32], access[32], pid[32], id[64];
+        if (std::sscanf(line.c_str(), "%31s %31s %31s %31s %31s %63s", number, type, mode, access, pid, id) != 6)
+            continue;
+        if (std::strcmp(type, "FLOCK") != 0) continue;
         unsigned long devMajor = 0, devMinor = 0, ino = 0;
-        char end = 0;
-        if (std::sscanf(id.c_str(), "%lx:%lx:%lu%c", &devMajor, &devMinor, &ino, &end) != 3) continue;
+        char after = 0;
+        if (std::sscanf(id, "%lx:%lx:%lu%c", &devMajor, &devMinor, &ino, &after) != 3) continue;
         if (devMajor != deviceMajor || devMinor != deviceMinor || ino != inode) continue;
-        try {
-            std::size_t used = 0;
-            const long holder = std::stol(pid, &used);
-            if (used == pid.size() && holder > 0) return holder;
-        } catch (const std::exception&) {
-        }
+        char* pidEnd = nullptr;
+        errno = 0;
+        const long holder = std::strtol(pid, &pidEnd, 10);
+        if (errno == 0 && pidEnd != pid && *pidEnd == '\0' && holder > 0) return holder;
     }
     return 0;
 }

@@ -1,25 +1,38 @@
 #include "platform/keyboard.h"
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/host.h"
 
 namespace {
-// A ring of key presses; far more than a PC's keyboard buffer, so a paste
-// into a field arrives whole.
+// A ring of key presses; room for far more than a PC's keyboard buffer, so
+// a paste into a field arrives whole. It grows as keys wait, up to that
+// size: a session that is typed holds a handful.
 constexpr std::size_t QueueSize = 4096;
-std::array<KeyPress, QueueSize> queue{};
+constexpr std::size_t FirstQueueSize = 16;
+std::vector<KeyPress> queue;
 std::size_t head = 0;
 std::size_t count = 0;
 MouseReport last_mouse{};
+
+// Makes room for more waiting keys, keeping their order.
+void GrowQueue()
+{
+    std::vector<KeyPress> bigger(std::min(QueueSize, std::max(FirstQueueSize, queue.size() * 2)));
+    for (std::size_t i = 0; i < count; ++i) bigger[i] = queue[(head + i) % queue.size()];
+    queue.swap(bigger);
+    head = 0;
+}
 }  // namespace
 
 void PushKey(KeyPress k)
 {
     if (count == QueueSize) return;
-    queue[(head + count) % QueueSize] = k;
+    if (count == queue.size()) GrowQueue();
+    queue[(head + count) % queue.size()] = k;
     ++count;
 }
 
@@ -40,7 +53,7 @@ KeyPress NextKey()
         }
     }
     const KeyPress k = queue[head];
-    head = (head + 1) % QueueSize;
+    head = (head + 1) % queue.size();
     --count;
     if (IsMouse(k)) last_mouse = k.mouse;
     return k;

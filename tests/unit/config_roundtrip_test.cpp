@@ -224,3 +224,26 @@ TEST(ConfigRoundTrip, DemoFileWritesBackByteForByte)
 }
 
 }  // namespace
+
+// Back to the presets after a full configuration: every field, every list
+// empty, and an entry added afterwards empty in every field, as the
+// record's free slots are.
+TEST(ResetSettings, GivesThePresetsAfterAFullConfiguration)
+{
+    ResetSettings();
+    ApplyConfigText(config_test::TestData("full.kor.cfg"));
+    ASSERT_GT(Settings.FileTypes.Count(), 0);
+    ASSERT_GT(Settings.NukeMethods.Count(), 0);
+    ASSERT_GT(Settings.DirFiles.Count(), 0);
+    ResetSettings();
+    const auto presets = std::make_unique<SettingsRecord>();
+    ExpectSameSettings(*presets, Settings);
+    ASSERT_NE(Settings.FileTypes.Add(), nullptr);
+    ASSERT_NE(Settings.NukeMethods.Add(), nullptr);
+    ASSERT_NE(Settings.DirFiles.Add(), nullptr);
+    ASSERT_NE(presets->FileTypes.Add(), nullptr);
+    ASSERT_NE(presets->NukeMethods.Add(), nullptr);
+    ASSERT_NE(presets->DirFiles.Add(), nullptr);
+    ExpectSameSettings(*presets, Settings);
+    ResetSettings();
+}

@@ -142,6 +142,26 @@ TEST(ReadKeyCode, CharactersAsThemselvesExtendedKeysAsScanTimesHundred)
     EXPECT_THROW(ReadKeyCode(), KeyScriptEnded);
 }
 
+// The key queue keeps the order of the keys typed while it wraps round and
+// grows, takes 4096 waiting keys (a long paste arrives whole) and drops
+// the ones after.
+TEST(KeyQueue, KeepsTheOrderWhileItGrowsAndHoldsAPasteOf4096Keys)
+{
+    HeadlessScreen screen;
+    const auto key = [](unsigned n) { return KeyPress{static_cast<std::uint8_t>(n % 200 + 32), 0}; };
+    unsigned pushed = 0, read = 0;
+    for (int round = 0; round < 40; ++round) {  // a few waiting, a few read: the ring wraps
+        for (int i = 0; i < 7; ++i) PushKey(key(pushed++));
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(NextKey(), key(read++));
+    }
+    while (pushed - read < 4096) PushKey(key(pushed++));
+    EXPECT_EQ(QueuedKeys(), 4096u);
+    PushKey(KeyPress{'!', 0});  // no room: dropped
+    EXPECT_EQ(QueuedKeys(), 4096u);
+    while (read < pushed) ASSERT_EQ(NextKey(), key(read++)) << read;
+    EXPECT_EQ(QueuedKeys(), 0u);
+}
+
 TEST(Console, ReadKeyGivesZeroThenScanCode)
 {
     HeadlessScreen screen;
