@@ -321,6 +321,9 @@ TEST_F(Verbs, SetRefusesALineOnlyForWhatHappensToIt)
         {{"nuke_name=N", longAction}, {"tempdir=/t"}, 0, "", "tempdir=/t\r\n"},
         {{"nuke_name=N", longAction, "frob=1"}, {"bbbsregnum=7"}, 0, "zazize: kor.cfg:3: unknown key 'frob': a save drops this line\n",
          "bbbsregnum=7\r\n"},
+        // A control character in the file's own line is shown escaped.
+        {{"temp\tdir=x"}, {"tempdir=/t"}, 0, "zazize: kor.cfg:1: unknown key 'temp\\tdir': a save drops this line\n",
+         "tempdir=/t\r\n"},
         // A LINE whose entry a save leaves out.
         {{".define=0,XX"}, {".name=Foo"}, ExitStatus::Usage,
          "zazize: --set '.name=Foo': .name: its file type has no extension: a save drops this line\n", ""},
