@@ -17,6 +17,10 @@
 
 namespace {
 
+// The edit locks this process holds: while it holds one, no other process
+// rewrites that kor.cfg.
+int EditLocksHeld = 0;
+
 // The holder of the flock on an open file, from /proc/locks.
 long FindHolder(int fd)
 {
@@ -63,6 +67,7 @@ EditLock::EditLock(const std::string& configPath)
     if (fileFd_ >= 0 && !Take(fileFd_, fileError)) return;
     if (dirFd_ >= 0 || fileFd_ >= 0) {
         state_ = State::Held;
+        ++EditLocksHeld;
     } else {
         error_ = dirError != 0 ? dirError : fileError;
     }
@@ -96,6 +101,7 @@ void EditLock::Release()
 
 EditLock::~EditLock()
 {
+    if (state_ == State::Held) --EditLocksHeld;
     Release();
 }
 
@@ -119,7 +125,20 @@ int SetContentLock(int fd, short type, bool wait)
 
 ContentLock::ContentLock(int fd, Mode mode)
 {
-    if (fd >= 0 && SetContentLock(fd, mode == Mode::Read ? F_RDLCK : F_WRLCK, true) == 0) fd_ = fd;
+    if (fd < 0) return;
+    // A reader that edits the file itself needs no lock: only an editor
+    // rewrites, and there is one at a time.
+    if (mode == Mode::Read && EditLocksHeld > 0) return;
+    // Where the file system keeps the edit lock as a record lock of its
+    // process (flock on NFS), that lock is in the way of ours, and it is no
+    // rewrite: a rewrite's lock belongs to no process. Read or write then
+    // without waiting for it.
+    struct flock probe {};
+    probe.l_type = mode == Mode::Read ? F_RDLCK : F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return;  // no such locks here
+    if (probe.l_type != F_UNLCK && probe.l_pid > 0) return;
+    if (SetContentLock(fd, mode == Mode::Read ? F_RDLCK : F_WRLCK, true) == 0) fd_ = fd;
 }
 
 ContentLock::~ContentLock()

@@ -57,7 +57,10 @@ long LockHolderIn(const std::string& procLocks, unsigned long deviceMajor, unsig
 // the other side. It is a lock of its own kind (an open-file-description
 // record lock over the whole file), apart from the editor's lock on the same
 // file, which it neither waits for nor disturbs. Where the file system has no
-// such locks it holds nothing.
+// such locks it holds nothing; nor does a reader in the process that holds
+// the edit lock (no one else rewrites the file meanwhile), nor one that a
+// process's record lock on the file stands in the way of (the edit lock,
+// where the file system keeps flock as a record lock, as NFS does).
 class ContentLock {
 public:
     enum class Mode { Read, Rewrite };
