@@ -10,7 +10,7 @@ void TellSaveFailed(int code)
 {
     std::vector<std::string> lines{SaveErrorText(code)};
     if (ConfigLeftPartWritten)
-        lines.push_back("Not saved, and kor.cfg may be left part-written. Every edit is still here:");
+        lines.push_back("Not saved, and kor.cfg may be left part-written; every edit is here.");
     else
         lines.push_back("Not saved: kor.cfg is as it was, and every edit is still here.");
     lines.push_back("Mend the cause, then pick Exit (Save) again; or Quit (Don't save).");
