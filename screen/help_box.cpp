@@ -122,7 +122,9 @@ void MessageBox(const std::vector<std::string>& lines)
 {
     const std::vector<std::string> wrapped = WrapMessage(lines);
     const InfoBoxSpan box = MessageBoxPlace(wrapped);
-    SaveScreen();
+    // Its own copy of the cells: the screen under it may hold the one save
+    // slot (a list browser, a form).
+    const CellBuffer under = ScreenCells();
     const std::uint8_t back = ColorSet.Entry(ColorEntry::InfoBack);
     DrawBox(box.x1, box.y1, box.x2, box.y2, static_cast<std::uint8_t>(ColorSet.Entry(ColorEntry::InfoFrame) + back),
             ColorSet.Entry(ColorEntry::InfoTitle), ColorSet.Entry(ColorEntry::InfoStyle), "InfoBox");
@@ -131,5 +133,5 @@ void MessageBox(const std::vector<std::string>& lines)
         WriteAt(box.x1 + 2, box.y1 + 1 + static_cast<int>(i),
                 static_cast<std::uint8_t>(ColorSet.Entry(ColorEntry::InfoText) + back), wrapped[i]);
     WaitForKeyOrClickIn(box.x1, box.y1, box.x2, box.y2);
-    RestoreScreen();
+    ScreenCells() = under;
 }

@@ -52,7 +52,8 @@ InfoBoxSpan InfoBoxPlace(std::string_view message);
 
 // A message of one or more lines in the message box's colours and frame,
 // about the middle of the screen, that waits for a key (or a click on the
-// box) and then puts the screen back as it was: what the sysop must read
+// box) and then puts the screen back as it was (the save slot of
+// SaveScreen is left to the screen under it): what the sysop must read
 // before going on. Lines too long for the screen are broken at a blank.
 void MessageBox(const std::vector<std::string>& lines);
 // The lines as MessageBox shows them, and where its box stands.
