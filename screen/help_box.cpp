@@ -23,9 +23,9 @@ constexpr int InfoTop = 14, InfoBottom = 16;
 constexpr std::size_t InfoMessageMax = 64;
 
 // The message box of several lines: lines of at most this many characters,
-// so that the box (a blank column on the left, two on the right) and its
-// shadow stay on the screen; at most this many lines, for the same reason.
-constexpr std::size_t MessageLineMax = 72;
+// so that the box (a blank column on each side of the text) and its shadow
+// stay on the screen; at most this many lines, for the same reason.
+constexpr std::size_t MessageLineMax = 74;
 constexpr std::size_t MessageLinesMax = 21;
 }  // namespace
 
@@ -111,11 +111,11 @@ InfoBoxSpan MessageBoxPlace(const std::vector<std::string>& wrapped)
     for (const std::string& l : wrapped) width = std::max(width, l.size());
     const int length = static_cast<int>(width);
     const int rows = static_cast<int>(wrapped.size());
-    // Where InfoBox puts a message of this length, moved left as far as the
-    // screen needs; rows centred on InfoBox's row.
-    const int x1 = std::min((84 - length) / 2, 78 - length - 4);
+    // About where InfoBox puts a message of this length, moved left as far as
+    // the screen needs; rows centred on InfoBox's row.
+    const int x1 = std::min((84 - length) / 2, 78 - length - 3);
     const int y1 = std::max(1, std::min(InfoTop + 1 - (rows + 1) / 2, 23 - rows - 1));
-    return {x1, y1, x1 + length + 4, y1 + rows + 1};
+    return {x1, y1, x1 + length + 3, y1 + rows + 1};
 }
 
 void MessageBox(const std::vector<std::string>& lines)

@@ -246,14 +246,16 @@ TEST(UnixTool, OneEditorAtATime)
 }
 
 // A kor.cfg that is a named pipe (nothing writes to it) neither holds up the
-// start nor is replaced by Exit (Save), which ends with the run-time error
-// of a kor.cfg that cannot be read.
+// start nor is replaced by Exit (Save), which fails as for a kor.cfg that
+// cannot be read: told at start-up and on Exit (Save).
 TEST(UnixTool, KorCfgThatIsANamedPipe)
 {
     ScratchDir dir;
     const fs::path pipe = dir.Path() / "kor.cfg";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     TmuxSession t(dir.Path(), Binary);
+    ASSERT_TRUE(t.WaitFor("kor.cfg: No such device or address"));
+    t.Keys("Space");
     ASSERT_TRUE(t.WaitFor("Main Menu"));
     Key(t, "Enter", "Global Options");  // the presets: every path empty
     EXPECT_NE(t.Line(5).find("TempDir   : [" + std::string(46, '.') + "]"), std::string::npos) << t.Line(5);
@@ -262,16 +264,20 @@ TEST(UnixTool, KorCfgThatIsANamedPipe)
     t.Keys("Escape");
     ASSERT_TRUE(BarOn(t, 14, "Exit"));
     t.Keys("Enter");
-    ASSERT_EQ(t.WaitExit(), ENXIO);
-    EXPECT_TRUE(Printed(t, "Runtime error 006 at "));
+    ASSERT_TRUE(t.WaitFor("kor.cfg: No such device or address"));
+    t.Keys("Space");
+    ASSERT_TRUE(Gone(t, "No such device"));
+    QuitWithoutSaving(t);
     EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
 }
 
 // A sysop who owns kor.cfg but not its directory (run as nobody: root passes
 // every permission check). Where the file may be written it is rewritten in
-// place, keeping its inode, owner, mode and links; where it may not, the
-// save ends with run-time error 13 and leaves it.
+// place, keeping its inode, owner, mode and links. Where it may not, the
+// start-up says so, the save fails with the error in a box and the program
+// goes on with the edit; once the file is given to the sysop in another
+// terminal, the same Exit (Save) rewrites it.
 TEST(UnixTool, ReadOnlyDirectoryAsNobody)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as nobody";
@@ -280,10 +286,10 @@ TEST(UnixTool, ReadOnlyDirectoryAsNobody)
     const struct {
         const char* name;
         uid_t owner;
-        int code;
+        bool refused;
     } cases[] = {
-        {"owned by nobody", Nobody, 0},
-        {"owned by root", 0, EACCES},
+        {"owned by nobody", Nobody, false},
+        {"owned by root", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,6 +305,12 @@ TEST(UnixTool, ReadOnlyDirectoryAsNobody)
         ASSERT_EQ(::stat(cfg.c_str(), &before), 0);
 
         TmuxSession t(dir.Path(), "setpriv --reuid=nobody --regid=nogroup --clear-groups " + Binary);
+        if (c.refused) {
+            ASSERT_TRUE(t.WaitFor("kor.cfg: Permission denied"));
+            ASSERT_TRUE(t.WaitFor("Changes cannot be saved: Exit (Save) fails until this is mended."));
+            t.Keys("Space");
+            ASSERT_TRUE(Gone(t, "Permission denied"));
+        }
         ASSERT_TRUE(t.WaitFor("Main Menu"));
         Key(t, "Enter", "Global Options");
         ASSERT_TRUE(t.WaitFor("c:\\old"));
@@ -307,15 +319,23 @@ TEST(UnixTool, ReadOnlyDirectoryAsNobody)
         t.Keys("Escape");
         ASSERT_TRUE(BarOn(t, 14, "Exit"));
         t.Keys("Enter");
-        ASSERT_EQ(t.WaitExit(), c.code);
+        if (c.refused) {
+            ASSERT_TRUE(t.WaitFor("kor.cfg: Permission denied"));
+            EXPECT_TRUE(t.WaitFor("Not saved: kor.cfg is as it was, and every edit is still here."));
+            EXPECT_EQ(ReadFile(cfg), old);
+            t.Keys("Space");
+            ASSERT_TRUE(Gone(t, "Permission denied"));
+            ASSERT_TRUE(BarOn(t, 14, "Exit"));
+            // Mended in another terminal: the file is given to the sysop.
+            ASSERT_EQ(::chown(cfg.c_str(), Nobody, NoGroup), 0);
+            ASSERT_EQ(::stat(cfg.c_str(), &before), 0);
+            t.Keys("Enter");
+        }
+        ASSERT_EQ(t.WaitExit(), 0);
+        EXPECT_FALSE(Printed(t, "Runtime error"));
 
         const std::string saved = ReadFile(cfg);
-        if (c.code == 0) {
-            EXPECT_NE(saved.find("\r\ntempdir=c:\\new\r\n"), std::string::npos) << saved;
-        } else {
-            EXPECT_TRUE(Printed(t, "Runtime error 013 at "));
-            EXPECT_EQ(saved, old);
-        }
+        EXPECT_NE(saved.find("\r\ntempdir=c:\\new\r\n"), std::string::npos) << saved;
         EXPECT_EQ(ReadFile(dir.Path() / "kor.lnk"), saved);
         struct stat after {};
         ASSERT_EQ(::stat(cfg.c_str(), &after), 0);
