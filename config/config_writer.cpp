@@ -1,11 +1,13 @@
 #include "config/config_writer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "config/config_reader.h"
@@ -13,9 +15,11 @@
 #include "platform/dos_files.h"
 #include "platform/edit_lock.h"
 #include "platform/program_exit.h"
+#include "platform/temp_file.h"
 #include "screen/file_names.h"
 
 SaveFailure InjectedSaveFailure;
+bool ConfigLeftPartWritten = false;
 
 namespace {
 
@@ -268,12 +272,36 @@ int SaveErrorCode(int err)
     return err != 0 ? err : EIO;
 }
 
-// Removes the new file and ends the program with the error.
-[[noreturn]] void FailSave(DosFile& file, const std::string& tempPath, int err)
+// Removes the new file and ends the save with the error.
+[[noreturn]] void FailSave(DosFile& file, int err)
 {
     file.Close();
-    ::unlink(tempPath.c_str());
+    RemoveRegisteredTemp();
     RunError(SaveErrorCode(err));
+}
+
+// The name of a new kor.cfg while it is written, before the six characters
+// that make it unique: a dot, the file's own name and a dot.
+std::string TempNamePrefix(std::string_view base)
+{
+    return "." + std::string(base) + ".";
+}
+
+// Whether a name is one that TempNamePrefix and mkostemp() make.
+bool IsTempName(std::string_view name, std::string_view prefix)
+{
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Whether this user may write the file or directory (0), or the errno that
+// says why not, as the kernel would answer an open for writing: a
+// read-only file system, an immutable file or missing permissions.
+int WriteRefusal(const std::string& path, int mode)
+{
+    return ::faccessat(AT_FDCWD, path.empty() ? "." : path.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 // Whether the directory's refusal of a new file leaves the plain rewrite of
@@ -287,13 +315,31 @@ bool DirectoryRefusesNewFiles(int err)
 
 void WriteOver(int fd, const struct stat& st, std::string_view text);
 
+// Puts the old text back over a rewrite that failed part-way: the whole of
+// it, then its length, synced. Whether that worked.
+bool PutBack(int fd, const std::string& oldText)
+{
+    std::size_t done = 0;
+    while (done < oldText.size()) {
+        const ssize_t n = ::pwrite(fd, oldText.data() + done, oldText.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return ::ftruncate(fd, static_cast<off_t>(oldText.size())) == 0 && ::fsync(fd) == 0;
+}
+
 // Writes the text over the file itself, for a directory that refuses the new
 // file beside it or a file with more than one name: the file keeps its
 // inode, owner, mode and links. The room a longer text needs is taken first,
-// so that a full disk or quota leaves the old text whole; a failure after
-// that can leave the file part-written. Ends the program through RunError on
-// any failure; openError, when not 0, is reported in place of the errno of
-// a file that cannot be opened for writing.
+// so that a full disk or quota mostly fails before anything is written; the
+// old text is read first, and put back when a write fails part-way after
+// all (a file system that cannot reserve room, a copy-on-write one, an
+// input or output error). Where even that fails, ConfigLeftPartWritten is
+// set. The ending signals are held back while the file is neither old nor
+// new. Ends the save through RunError on any failure; openError, when not
+// 0, is reported in place of the errno of a file that cannot be opened for
+// writing.
 void RewriteInPlace(const std::string& target, std::string_view text, int openError)
 {
     const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -315,6 +361,17 @@ void WriteOver(int fd, const struct stat& st, std::string_view text)
     const ContentLock exclusive(fd, ContentLock::Mode::Rewrite);
     const auto oldSize = st.st_size;
     const auto newSize = static_cast<off_t>(text.size());
+    std::string oldText(static_cast<std::size_t>(oldSize), '\0');
+    for (std::size_t done = 0; done < oldText.size();) {
+        const ssize_t n = ::pread(fd, oldText.data() + done, oldText.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) RunError(SaveErrorCode(errno));
+        if (n == 0) {  // shorter than it was a moment ago
+            oldText.resize(done);
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
     if (newSize > oldSize) {
         const int err = ::posix_fallocate(fd, oldSize, newSize - oldSize);
         if (err != 0) {
@@ -324,19 +381,37 @@ void WriteOver(int fd, const struct stat& st, std::string_view text)
         }
     }
     int err = 0;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        if (Injected(SaveStep::Write, err)) RunError(SaveErrorCode(err));
-        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            RunError(SaveErrorCode(errno));
+    {
+        const EndingSignalsHeld held;
+        const auto fail = [&](int e) {
+            if (InjectedSaveFailure.PutBackFails || !PutBack(fd, oldText)) ConfigLeftPartWritten = true;
+            err = e;
+        };
+        std::size_t done = 0;
+        while (err == 0 && done < text.size()) {
+            int injected = 0;
+            if (Injected(SaveStep::Write, injected)) {
+                // A write that fails part-way: half the text has gone out.
+                (void)!::pwrite(fd, text.data(), text.size() / 2, 0);
+                fail(injected);
+                break;
+            }
+            const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                fail(n < 0 ? errno : ENOSPC);
+                break;
+            }
+            done += static_cast<std::size_t>(n);
         }
-        if (n == 0) RunError(ErrDiskFull);
-        done += static_cast<std::size_t>(n);
+        if (err == 0 && ::ftruncate(fd, newSize) != 0) fail(errno);
+        if (err == 0 && (Injected(SaveStep::Sync, err) || (::fsync(fd) != 0 && (err = errno) != 0))) {
+            const int e = err;
+            err = 0;
+            fail(e);
+        }
     }
-    if (::ftruncate(fd, newSize) != 0) RunError(SaveErrorCode(errno));
-    if (Injected(SaveStep::Sync, err) || (::fsync(fd) != 0 && (err = errno) != 0)) RunError(SaveErrorCode(err));
+    if (err != 0) RunError(SaveErrorCode(err));
 }
 
 }  // namespace
@@ -385,6 +460,7 @@ std::string ConfigTargetPath(int& error)
 
 void WriteConfigFile()
 {
+    ConfigLeftPartWritten = false;
     if (ConfigOpenError != 0) RunError(ConfigOpenError);
     const std::string text = ComposeConfig(Settings);
 
@@ -413,8 +489,8 @@ void WriteConfigFile()
     }
 
     int err = 0;
-    std::string tempPath = dir + "." + base + ".XXXXXX";
-    const int fd = Injected(SaveStep::Create, err) ? -1 : ::mkostemp(tempPath.data(), O_CLOEXEC);
+    std::string tempPath = dir + TempNamePrefix(base) + "XXXXXX";
+    const int fd = Injected(SaveStep::Create, err) ? -1 : CreateRegisteredTemp(tempPath, O_CLOEXEC);
     if (fd < 0) {
         if (err == 0) err = errno;
         // A sysop who owns kor.cfg but not its directory: the file itself is
@@ -427,27 +503,27 @@ void WriteConfigFile()
     }
     DosFile file;
     file.Adopt(fd);
-    if (::fchmod(fd, mode) != 0) FailSave(file, tempPath, errno);
+    if (::fchmod(fd, mode) != 0) FailSave(file, errno);
     if (exists) (void)!::fchown(fd, old.st_uid, old.st_gid);
 
     std::string_view rest = text;
     while (!rest.empty()) {
-        if (Injected(SaveStep::Write, err)) FailSave(file, tempPath, err);
+        if (Injected(SaveStep::Write, err)) FailSave(file, err);
         const ssize_t n = ::write(fd, rest.data(), rest.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            FailSave(file, tempPath, errno);
+            FailSave(file, errno);
         }
-        if (n == 0) FailSave(file, tempPath, ENOSPC);
+        if (n == 0) FailSave(file, ENOSPC);
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
     if (Injected(SaveStep::Sync, err) || (::fsync(fd) != 0 && (err = errno) != 0))
-        FailSave(file, tempPath, err);
+        FailSave(file, err);
     const int closeErr = file.Close();
     if (Injected(SaveStep::Close, err) || (closeErr != 0 && (err = closeErr) != 0))
-        FailSave(file, tempPath, err);
-    if (Injected(SaveStep::Rename, err) || (::rename(tempPath.c_str(), target.c_str()) != 0 && (err = errno) != 0))
-        FailSave(file, tempPath, err);
+        FailSave(file, err);
+    if (Injected(SaveStep::Rename, err) || (err = RenameRegisteredTemp(target)) != 0)
+        FailSave(file, err);
 
     // Make the new name durable; the file itself is already in place.
     const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -455,4 +531,64 @@ void WriteConfigFile()
         (void)::fsync(dfd);
         ::close(dfd);
     }
+}
+
+int SaveRefusal()
+{
+    if (ConfigOpenError != 0) return ConfigOpenError;
+    int linkError = 0;
+    const std::string target = ConfigTargetPath(linkError);
+    if (linkError != 0) return linkError;
+    const std::string dir = HostDirectoryOf(target);
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISREG(old.st_mode) && old.st_nlink > 1) return WriteRefusal(target, W_OK);
+    // The new file beside it, renamed over it.
+    const int dirError = WriteRefusal(dir, W_OK | X_OK);
+    if (dirError == 0) return 0;
+    // Else the file itself, rewritten in place.
+    if (exists && DirectoryRefusesNewFiles(dirError) && S_ISREG(old.st_mode) && WriteRefusal(target, W_OK) == 0)
+        return 0;
+    return dirError;
+}
+
+std::string SaveErrorText(int code)
+{
+    const std::string path = HostPath(ConfigFileName);
+    const auto slash = path.rfind('/');
+    std::string words;
+    if (code == ErrDiskFull)
+        words = "disk full or write error";
+    else if (code == ErrOutOfMemory)
+        words = "out of memory";
+    else
+        words = std::strerror(code);
+    // The name is kor.cfg in whatever capitals the file has: no character to
+    // make printable.
+    return (slash == std::string::npos ? path : path.substr(slash + 1)) + ": " + words;
+}
+
+int RemoveLeftoverSaves(const std::string& target)
+{
+    const std::string dir = HostDirectoryOf(target);
+    const std::string prefix = TempNamePrefix(std::string_view(target).substr(dir.size()));
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return 0;
+    DIR* d = ::fdopendir(dfd);
+    if (d == nullptr) {
+        ::close(dfd);
+        return 0;
+    }
+    int removed = 0;
+    const uid_t me = ::geteuid();
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (!IsTempName(name, prefix)) continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
+        if (::unlinkat(dfd, e->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
 }

@@ -4,6 +4,7 @@
 #include "config/settings.h"
 #include "config/text_routines.h"
 #include "editors/forms.h"
+#include "editors/number_field.h"
 #include "screen/help_box.h"
 #include "screen/line_editor.h"
 #include "screen/mouse_keys.h"
@@ -37,6 +38,7 @@ constexpr int RedirectRow = 13;
 constexpr std::string_view RedirectLabel = "Redirectst: [..........]";
 constexpr int RegNumRow = 14;
 constexpr std::string_view RegNumLabel = "BBBS Reg.#: [.....]";
+constexpr NumberField RegNumField = {"BBBS Reg.#", 0, 65535, 5, 5, FieldColumn, RegNumRow, FieldAttr};
 
 // Where each field is clicked: its label and its bracketed window.
 constexpr std::array<FieldSpot, 10> Spots = {{
@@ -74,10 +76,8 @@ void GlobalOptions()
             EditLine(Settings.redirect_ext, Settings.redirect_ext, 10, 10, FieldColumn, RedirectRow, 3, 0, '.', false);
         } else {
             // The number is edited as text and taken back whatever way the
-            // field was left: not a number gives 0, above 65535 its low 16 bits.
-            String255 number = IntToText(Settings.bbbsregnum);
-            EditLine(number, number, 5, 5, FieldColumn, RegNumRow, 3, 0, '.', false);
-            Settings.bbbsregnum = TextToInt(number);
+            // field was left, once it is one the setting holds.
+            Settings.bbbsregnum = static_cast<std::uint16_t>(EditNumber(Settings.bbbsregnum, RegNumField));
         }
     } while (CurrentField != LeaveForm && CurrentField != F10Pressed);
     RestoreScreen();

@@ -1,11 +1,17 @@
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "config/config_reader.h"
+#include "config/config_writer.h"
 #include "config/settings.h"
 #include "config/text_routines.h"
 #include "editors/list_browser.h"
 #include "editors/list_editors.h"
+#include "editors/number_field.h"
 #include "platform/console.h"
 #include "screen/help_box.h"
 #include "screen/line_editor.h"
@@ -89,12 +95,11 @@ void EditText(String255& value, int f, int width, int max_length)
 }
 
 // A credit multiplier, edited as text and taken back however the field was
-// left: not a number gives 0.
-void EditCredits(std::uint16_t& value, int f)
+// left, once it is one the method holds.
+void EditCredits(std::uint16_t& value, int f, std::string_view label)
 {
-    String255 number = IntToText(value);
-    EditText(number, f, CreditsWidth, CreditsWidth);
-    value = TextToInt(number);
+    const NumberField field = {label, 0, 65535, CreditsWidth, CreditsWidth, ValueColumn, RowOf(f), FormAttr};
+    value = static_cast<std::uint16_t>(EditNumber(value, field));
 }
 
 // A toggle is one key at a time: Space flips it, Down and Up move, F10 and
@@ -124,14 +129,56 @@ void EditToggle(bool& value, int f)
     HideCursor();
 }
 
+// The method as the next read of kor.cfg gives it back: its lines as a
+// save writes them, read by the reader. Settings is left as it was.
+NukeMethod ReadBack(const NukeMethod& m)
+{
+    struct KeepSettings {
+        std::unique_ptr<SettingsRecord> kept = std::make_unique<SettingsRecord>(Settings);
+        ~KeepSettings() { Settings = *kept; }
+    } keep;
+    ResetSettings();
+    NukeMethod& written = *Settings.NukeMethods.Add();
+    written = m;
+    written.name = "m";  // a method without a name is not written at all
+    const std::string text = ComposeConfig(Settings);
+    ResetSettings();
+    ApplyConfigText(text);
+    return Settings.NukeMethods.Empty() ? NukeMethod{} : Settings.NukeMethods[1];
+}
+
+// What the next read makes of a text that takes one word, as the sysop
+// should hear it; empty when it comes back as typed (in small letters).
+std::string ReadAgain(std::string_view label, const String255& typed, const String255& back)
+{
+    const std::string_view given = TrimSpaces(typed.View());
+    if (given.empty() || LowerCaseAscii(String255(given)) == back) return {};
+    const std::string quoted = "'" + std::string(given) + "'";
+    if (back.Empty()) return std::string(label) + " takes one word: " + quoted + " is lost when kor.cfg is read again";
+    return std::string(label) + " " + quoted + " is read again as '" + std::string(back.View()) + "'";
+}
+
+// A box for what the next read of kor.cfg does not give back of the method
+// as it was left: a Move To or External of more than one word, Erase beside
+// Move To. One key closes it.
+void TellWhatTheNextReadMakesOf(const NukeMethod& m)
+{
+    const NukeMethod back = ReadBack(m);
+    std::vector<std::string> lines;
+    if (std::string s = ReadAgain("Move To", m.moveto, back.moveto); !s.empty()) lines.push_back(s);
+    if (std::string s = ReadAgain("External", m.external, back.external); !s.empty()) lines.push_back(s);
+    if (m.erase && !back.erase) lines.push_back("Erase gives way to Move To");
+    if (!lines.empty()) MessageBox(lines);
+}
+
 void EditField(NukeMethod& m, int f)
 {
     switch (f) {
         case NameField: return EditText(m.name, f, NameWidth, NameWidth);
         case EraseField: return EditToggle(m.erase, f);
         case DizItField: return EditToggle(m.dizit, f);
-        case RemCreditsField: return EditCredits(m.remove_credits, f);
-        case GivCreditsField: return EditCredits(m.give_credits, f);
+        case RemCreditsField: return EditCredits(m.remove_credits, f, "RemCredits");
+        case GivCreditsField: return EditCredits(m.give_credits, f, "GivCredits");
         default: return EditText(m.*Texts[static_cast<std::size_t>(f - FirstTextField)], f, TextWidth, 255);
     }
 }
@@ -161,7 +208,9 @@ void EditNukeMethod(int k)
         EditField(work, CurrentField);
     }
     // Every way out keeps what was typed; notify_user and notify_sysop travel
-    // through unchanged.
+    // through unchanged. What the next read of kor.cfg would not give back is
+    // told now, where it can still be mended.
+    TellWhatTheNextReadMakesOf(work);
     Settings.NukeMethods[k] = work;
 }
 

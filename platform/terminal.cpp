@@ -17,13 +17,14 @@
 #include "platform/mouse.h"
 #include "platform/printable.h"
 #include "platform/program_exit.h"
+#include "platform/temp_file.h"
 #include "platform/video.h"
 
 namespace {
 
 // What the signal handlers need, set up before they are installed. A
-// handler may only use async-signal-safe calls: write, tcsetattr, signal,
-// raise.
+// handler may only use async-signal-safe calls: write, unlink, tcsetattr,
+// signal, raise.
 struct SignalState {
     termios saved{};
     termios raw{};
@@ -63,7 +64,9 @@ void GiveBackTerminal()
 extern "C" void OnEndingSignal(int signo)
 {
     // Ends the program without saving: the terminal is restored, kor.cfg is
-    // never touched, and the signal's own default action follows.
+    // never touched (a new one half-written beside it is removed), and the
+    // signal's own default action follows.
+    RemoveRegisteredTempFromHandler();
     GiveBackTerminal();
     signal(signo, SIG_DFL);
     raise(signo);

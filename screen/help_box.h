@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Help numbers run from 0 to 113; a screen's base plus the focused field.
 inline constexpr std::size_t HelpTableSize = 114;
@@ -30,6 +32,9 @@ HelpLines SplitHelpText(std::string_view text);
 // help number. The box is not saved: the next call draws over it and the
 // calling screen's RestoreScreen takes it away.
 void QuickHelp(int help_number);
+// The help box with a text of its own instead of a help number's: what a
+// field says when it refuses a value.
+void QuickHelpSays(std::string_view text);
 
 // Saves the screen with SaveScreen and shows the message in a box around
 // row 15; returns at once. The caller's RestoreScreen removes it. Messages
@@ -44,3 +49,13 @@ struct InfoBoxSpan {
     int x1, y1, x2, y2;
 };
 InfoBoxSpan InfoBoxPlace(std::string_view message);
+
+// A message of one or more lines in the message box's colours and frame,
+// about the middle of the screen, that waits for a key (or a click on the
+// box) and then puts the screen back as it was (the save slot of
+// SaveScreen is left to the screen under it): what the sysop must read
+// before going on. Lines too long for the screen are broken at a blank.
+void MessageBox(const std::vector<std::string>& lines);
+// The lines as MessageBox shows them, and where its box stands.
+std::vector<std::string> WrapMessage(const std::vector<std::string>& lines);
+InfoBoxSpan MessageBoxPlace(const std::vector<std::string>& wrapped);

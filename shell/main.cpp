@@ -16,6 +16,7 @@
 #include "platform/edit_lock.h"
 #include "platform/host.h"
 #include "platform/program_exit.h"
+#include "platform/temp_file.h"
 #include "platform/terminal.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -126,6 +127,8 @@ int main(int argc, char** argv)
                           : command.action == CommandLine::Action::Check ? Verb::Check
                           : command.action == CommandLine::Action::Set   ? Verb::Set
                                                                          : Verb::Migrate;
+        // A verb killed while it saves leaves no new kor.cfg half-written.
+        RemoveTempFileOnEndingSignals();
         return EndVerb(RunVerb(verb, command.setLines, command.bbbsDirectory, command.detailedExitcodes));
     }
 
@@ -133,7 +136,8 @@ int main(int argc, char** argv)
     // kor.cfg that a save would write, however it is reached. Where no lock
     // can be had at all the program runs without one.
     int linkError = 0;
-    const EditLock lock(ConfigTargetPath(linkError));
+    const std::string target = ConfigTargetPath(linkError);
+    const EditLock lock(target);
     if (lock.Status() == EditLock::State::Busy) {
         std::string by;
         if (lock.Holder() > 0) by = " by process " + std::to_string(lock.Holder());
@@ -141,6 +145,8 @@ int main(int argc, char** argv)
                      by.c_str());
         return ExitStatus::Busy;
     }
+    // No other save can be running now: what killed ones left goes.
+    if (lock.Status() == EditLock::State::Held) RemoveLeftoverSaves(target);
 
     TerminalHost terminal(command.mouse);
     if (!terminal.Ready()) {

@@ -14,6 +14,7 @@
 #include "platform/video.h"
 #include "screen/primitives.h"
 #include "shell/pick_menu.h"
+#include "shell/save_notices.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ void StartUp()
     TextBackground(7);
     ConsoleWrite(TitleLine);
     LoadConfig();  // without a readable kor.cfg the presets stay
+    TellIfSaveRefused();
     BuildMainMenu();
 }
 
@@ -123,7 +125,7 @@ void RunZazIze()
         } else if (choice == 8) {
             ClosingScreen();
         } else if (choice == 9) {
-            SaveConfig();
+            SaveConfig();  // back here only when the save failed: the bar stays on it
         }
     }
 }

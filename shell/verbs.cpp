@@ -229,13 +229,6 @@ std::string Composed(const SettingsRecord& settings)
     return ComposeConfig(*copy);
 }
 
-std::string ErrorWords(int code)
-{
-    if (code == ErrDiskFull) return "disk full or write error";
-    if (code == ErrOutOfMemory) return "out of memory";
-    return std::strerror(code);
-}
-
 void Print(VerbResult& r)
 {
     Load(nullptr);
@@ -446,7 +439,8 @@ VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines, const st
     std::optional<EditLock> lock;
     if (verb == Verb::Set || verb == Verb::Migrate) {
         int linkError = 0;
-        lock.emplace(ConfigTargetPath(linkError));
+        const std::string target = ConfigTargetPath(linkError);
+        lock.emplace(target);
         if (lock->Status() == EditLock::State::Busy) {
             std::string by;
             if (lock->Holder() > 0) by = " by process " + std::to_string(lock->Holder());
@@ -454,7 +448,9 @@ VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines, const st
             r.status = ExitStatus::Busy;
             return r;
         }
+        if (lock->Status() == EditLock::State::Held) RemoveLeftoverSaves(target);
     }
+    ConfigLeftPartWritten = false;
     int code = 0;
     std::string where;
     try {
@@ -474,7 +470,9 @@ VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines, const st
     }
     if (!where.empty() && where.back() == '\n') where.pop_back();
     r.out.clear();
-    r.err += "zazize: " + where + " (" + ConfigName() + ": " + ErrorWords(code) + ")\n";
+    r.err += "zazize: " + where + " (" + SaveErrorText(code) + ")\n";
+    if (ConfigLeftPartWritten)
+        r.err += "zazize: " + ConfigName() + " may be left part-written: save again once the cause is mended\n";
     r.status = code;
     return r;
 }

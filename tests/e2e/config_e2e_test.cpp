@@ -79,7 +79,10 @@ TEST(WholeProgramConfig, EditedTempdirAndToggleAreSaved)
     EXPECT_NE(saved.find("\r\nmode50=TRUE\r\n"), std::string::npos);
 }
 
-TEST(WholeProgramConfig, AFailedSaveEndsWithTheRuntimeErrorLineAndKeepsTheFile)
+// A save that fails does not end the program: the error is told in a box,
+// at start-up already, and after a key the main menu is back; the thing in
+// kor.cfg's place is left alone, and Quit ends as always.
+TEST(WholeProgramConfig, AFailedSaveIsToldAndTheProgramGoesOn)
 {
     ScratchDir dir;
     // A directory where kor.cfg should be: it cannot be read, and the save
@@ -87,19 +90,22 @@ TEST(WholeProgramConfig, AFailedSaveEndsWithTheRuntimeErrorLineAndKeepsTheFile)
     std::filesystem::create_directory(dir.Path() / "kor.cfg");
     WriteFile(dir.Path() / "kor.cfg" / "inside", "keep");
     TmuxSession t(dir.Path(), Binary);
+    ASSERT_TRUE(t.WaitFor("kor.cfg: Is a directory"));
+    ASSERT_TRUE(t.WaitFor("Changes cannot be saved"));
+    t.Keys("Space");
     ASSERT_TRUE(t.WaitFor("Main Menu"));
+    ASSERT_TRUE(Gone(t, "Is a directory"));
     t.Keys("Escape");
     ASSERT_TRUE(t.WaitUntil([&] { return ShowsBar(t.Line(14, true), "Exit"); }));
     t.Keys("Enter");
-    EXPECT_EQ(t.WaitExit(), 21);  // EISDIR
-    bool found = false;
-    for (const auto& line : t.ScreenWithHistory())
-        if (line.rfind("Runtime error 021 at ", 0) == 0) {
-            found = true;
-            EXPECT_EQ(line.size(), std::string("Runtime error 021 at 0000:0000.").size()) << line;
-            EXPECT_EQ(line.back(), '.');
-        }
-    EXPECT_TRUE(found);
+    ASSERT_TRUE(t.WaitFor("kor.cfg: Is a directory"));
+    ASSERT_TRUE(t.WaitFor("Not saved: kor.cfg is as it was, and every edit is still here."));
+    ASSERT_TRUE(t.WaitFor("Mend the cause, then pick Exit (Save) again; or Quit (Don't save)."));
+    t.Keys("Enter");
+    ASSERT_TRUE(Gone(t, "Is a directory"));
+    ASSERT_TRUE(t.WaitUntil([&] { return ShowsBar(t.Line(14, true), "Exit"); }));
+    QuitWithoutSaving(t);
+    for (const auto& line : t.ScreenWithHistory()) EXPECT_EQ(line.find("Runtime error"), std::string::npos) << line;
     EXPECT_EQ(ReadFile(dir.Path() / "kor.cfg" / "inside"), "keep");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);  // no temporary file left
 }

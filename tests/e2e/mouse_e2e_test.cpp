@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -137,18 +138,20 @@ TEST(Mouse, StopContinueAndEndingSignalGiveTheMouseBack)
     EXPECT_TRUE(ModesAre(t, "00")) << MouseModes(t);
 }
 
-// A run-time error (here a save that cannot be written: kor.cfg is a
-// directory) gives the mouse back too.
+// A run-time error (here an external.bbb that cannot be read: the reading
+// of a process's memory at its start fails) gives the mouse back too.
 TEST(Mouse, RuntimeErrorGivesTheMouseBack)
 {
     ScratchDir dir;
-    std::filesystem::create_directory(dir.Path() / "kor.cfg");
+    std::filesystem::create_directory(dir.Path() / "bbbs");
+    std::filesystem::create_symlink("/proc/self/mem", dir.Path() / "bbbs" / "external.bbb");
     TmuxSession t(dir.Path(), Binary);
     ASSERT_TRUE(t.WaitFor("Main Menu"));
     ASSERT_TRUE(ModesAre(t, "11"));
-    t.Keys("Escape");
-    ASSERT_TRUE(BarOn(t, 14, "Exit"));
+    OpenMigration(t);
+    t.Text("bbbs");
+    ASSERT_TRUE(t.WaitFor("bbbs" + std::string(46, '.')));
     t.Keys("Enter");
-    EXPECT_EQ(t.WaitExit(), 21);
+    EXPECT_EQ(t.WaitExit(), EIO);
     EXPECT_EQ(MouseModes(t), "00");
 }

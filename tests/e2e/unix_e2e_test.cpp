@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <map>
 #include <string>
 #include <vector>
@@ -246,14 +250,16 @@ TEST(UnixTool, OneEditorAtATime)
 }
 
 // A kor.cfg that is a named pipe (nothing writes to it) neither holds up the
-// start nor is replaced by Exit (Save), which ends with the run-time error
-// of a kor.cfg that cannot be read.
+// start nor is replaced by Exit (Save), which fails as for a kor.cfg that
+// cannot be read: told at start-up and on Exit (Save).
 TEST(UnixTool, KorCfgThatIsANamedPipe)
 {
     ScratchDir dir;
     const fs::path pipe = dir.Path() / "kor.cfg";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     TmuxSession t(dir.Path(), Binary);
+    ASSERT_TRUE(t.WaitFor("kor.cfg: No such device or address"));
+    t.Keys("Space");
     ASSERT_TRUE(t.WaitFor("Main Menu"));
     Key(t, "Enter", "Global Options");  // the presets: every path empty
     EXPECT_NE(t.Line(5).find("TempDir   : [" + std::string(46, '.') + "]"), std::string::npos) << t.Line(5);
@@ -262,16 +268,20 @@ TEST(UnixTool, KorCfgThatIsANamedPipe)
     t.Keys("Escape");
     ASSERT_TRUE(BarOn(t, 14, "Exit"));
     t.Keys("Enter");
-    ASSERT_EQ(t.WaitExit(), ENXIO);
-    EXPECT_TRUE(Printed(t, "Runtime error 006 at "));
+    ASSERT_TRUE(t.WaitFor("kor.cfg: No such device or address"));
+    t.Keys("Space");
+    ASSERT_TRUE(Gone(t, "No such device"));
+    QuitWithoutSaving(t);
     EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
 }
 
 // A sysop who owns kor.cfg but not its directory (run as nobody: root passes
 // every permission check). Where the file may be written it is rewritten in
-// place, keeping its inode, owner, mode and links; where it may not, the
-// save ends with run-time error 13 and leaves it.
+// place, keeping its inode, owner, mode and links. Where it may not, the
+// start-up says so, the save fails with the error in a box and the program
+// goes on with the edit; once the file is given to the sysop in another
+// terminal, the same Exit (Save) rewrites it.
 TEST(UnixTool, ReadOnlyDirectoryAsNobody)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as nobody";
@@ -280,10 +290,10 @@ TEST(UnixTool, ReadOnlyDirectoryAsNobody)
     const struct {
         const char* name;
         uid_t owner;
-        int code;
+        bool refused;
     } cases[] = {
-        {"owned by nobody", Nobody, 0},
-        {"owned by root", 0, EACCES},
+        {"owned by nobody", Nobody, false},
+        {"owned by root", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,6 +309,12 @@ TEST(UnixTool, ReadOnlyDirectoryAsNobody)
         ASSERT_EQ(::stat(cfg.c_str(), &before), 0);
 
         TmuxSession t(dir.Path(), "setpriv --reuid=nobody --regid=nogroup --clear-groups " + Binary);
+        if (c.refused) {
+            ASSERT_TRUE(t.WaitFor("kor.cfg: Permission denied"));
+            ASSERT_TRUE(t.WaitFor("Changes cannot be saved: Exit (Save) fails until this is mended."));
+            t.Keys("Space");
+            ASSERT_TRUE(Gone(t, "Permission denied"));
+        }
         ASSERT_TRUE(t.WaitFor("Main Menu"));
         Key(t, "Enter", "Global Options");
         ASSERT_TRUE(t.WaitFor("c:\\old"));
@@ -307,15 +323,23 @@ TEST(UnixTool, ReadOnlyDirectoryAsNobody)
         t.Keys("Escape");
         ASSERT_TRUE(BarOn(t, 14, "Exit"));
         t.Keys("Enter");
-        ASSERT_EQ(t.WaitExit(), c.code);
+        if (c.refused) {
+            ASSERT_TRUE(t.WaitFor("kor.cfg: Permission denied"));
+            EXPECT_TRUE(t.WaitFor("Not saved: kor.cfg is as it was, and every edit is still here."));
+            EXPECT_EQ(ReadFile(cfg), old);
+            t.Keys("Space");
+            ASSERT_TRUE(Gone(t, "Permission denied"));
+            ASSERT_TRUE(BarOn(t, 14, "Exit"));
+            // Mended in another terminal: the file is given to the sysop.
+            ASSERT_EQ(::chown(cfg.c_str(), Nobody, NoGroup), 0);
+            ASSERT_EQ(::stat(cfg.c_str(), &before), 0);
+            t.Keys("Enter");
+        }
+        ASSERT_EQ(t.WaitExit(), 0);
+        EXPECT_FALSE(Printed(t, "Runtime error"));
 
         const std::string saved = ReadFile(cfg);
-        if (c.code == 0) {
-            EXPECT_NE(saved.find("\r\ntempdir=c:\\new\r\n"), std::string::npos) << saved;
-        } else {
-            EXPECT_TRUE(Printed(t, "Runtime error 013 at "));
-            EXPECT_EQ(saved, old);
-        }
+        EXPECT_NE(saved.find("\r\ntempdir=c:\\new\r\n"), std::string::npos) << saved;
         EXPECT_EQ(ReadFile(dir.Path() / "kor.lnk"), saved);
         struct stat after {};
         ASSERT_EQ(::stat(cfg.c_str(), &after), 0);
@@ -674,4 +698,145 @@ TEST(UnixTool, MigrateSavesWhatTheMigrationThroughTheScreenSaves)
                   std::string::npos);
         EXPECT_EQ(ReadFile(verb.Path() / "kor.cfg"), saved);
     }
+}
+
+namespace {
+
+// The names in the directory that a save gives its new kor.cfg while it is
+// written.
+int SaveLeftovers(const fs::path& dir)
+{
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(".kor.cfg.", 0) == 0) ++n;
+    return n;
+}
+
+// Runs zazize --set LINE in the directory, without a terminal; with a signal,
+// sends it after the delay. The wait status.
+int SetKilled(const fs::path& dir, const std::string& line, int signo, std::chrono::microseconds delay)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::execl(Binary.c_str(), Binary.c_str(), "--set", line.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (signo != 0) {
+        const auto until = std::chrono::steady_clock::now() + delay;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        ::kill(pid, signo);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+}  // namespace
+
+// --set killed at random moments of its run, the save among them: kor.cfg is
+// always whole, the old text or the new; a hang-up, terminate or interrupt
+// leaves no new file beside it, and what a SIGKILL left goes with the next
+// run that takes the lock.
+TEST(UnixTool, SetKilledDuringItsSaveLeavesNoCopies)
+{
+    ScratchDir dir;
+    ScratchDir twin;  // where each new text is made, unkilled
+    const fs::path cfg = dir.Path() / "kor.cfg";
+    std::filesystem::copy_file(fs::path(ZAZIZE_SOURCE_DIR) / "tests" / "data" / "full.kor.cfg", cfg);
+    // How long a run takes here, to kill within it.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(SetKilled(dir.Path(), "tempdir=c:\\measure" + std::to_string(i), 0, {}), 0);
+    const auto run = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 5;
+
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<long> when(0, static_cast<long>(run.count() * 5 / 4));
+    const int signals[] = {SIGKILL, SIGTERM, SIGHUP, SIGINT};
+    std::string current = ReadFile(cfg);
+    int replaced = 0, killedFirst = 0;
+    for (int i = 0; i < 80; ++i) {
+        const std::string line = "tempdir=c:\\k" + std::to_string(i);
+        WriteFile(twin.Path() / "kor.cfg", current);
+        ASSERT_EQ(SetKilled(twin.Path(), line, 0, {}), 0);
+        const std::string next = ReadFile(twin.Path() / "kor.cfg");
+
+        const int signo = signals[i % 4];
+        const int leftBefore = SaveLeftovers(dir.Path());
+        const int status = SetKilled(dir.Path(), line, signo, std::chrono::microseconds(when(random)));
+        SCOPED_TRACE("run " + std::to_string(i) + ", signal " + std::to_string(signo));
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), signo);
+            ++killedFirst;
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
+        const std::string now = ReadFile(cfg);
+        ASSERT_TRUE(now == current || now == next) << "kor.cfg neither old nor new";
+        if (now == next && now != current) ++replaced;
+        current = now;
+        if (signo != SIGKILL) {
+            EXPECT_LE(SaveLeftovers(dir.Path()), leftBefore);
+        }
+    }
+    EXPECT_GT(killedFirst, 0);
+    EXPECT_GT(replaced, 0);
+    // A normal save: nothing left beside kor.cfg, which holds the new text.
+    ASSERT_EQ(SetKilled(dir.Path(), "tempdir=c:\\last", 0, {}), 0);
+    EXPECT_EQ(SaveLeftovers(dir.Path()), 0);
+    EXPECT_NE(ReadFile(cfg).find("\r\ntempdir=c:\\last\r\n"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
+}
+
+// The editor killed right after Enter on " Exit (Save) " (a hang-up, a
+// terminate, a SIGKILL): kor.cfg is the old text or the new, a caught
+// signal leaves no new file beside it, and the next editor removes what a
+// SIGKILL left and saves.
+TEST(UnixTool, EditorKilledDuringItsSaveLeavesNoCopies)
+{
+    ScratchDir dir;
+    const fs::path cfg = dir.Path() / "kor.cfg";
+    const std::string old = "tempdir=c:\\old\r\n";
+    WriteFile(cfg, old);
+    const std::string fresh = RunCommand("cd " + ShellQuote(dir.Path().string()) + " && " + ShellQuote(Binary) +
+                                         " --print");
+    ASSERT_NE(fresh.find("\r\ntempdir=c:\\old\r\n"), std::string::npos);
+
+    std::mt19937 random(54321);
+    std::uniform_int_distribution<int> when(0, 30000);
+    const int signals[] = {SIGHUP, SIGTERM, SIGKILL};
+    for (int i = 0; i < 12; ++i) {
+        const int signo = signals[i % 3];
+        SCOPED_TRACE("run " + std::to_string(i) + ", signal " + std::to_string(signo));
+        WriteFile(cfg, old);
+        const int leftBefore = SaveLeftovers(dir.Path());
+        TmuxSession t(dir.Path(), Binary);
+        ASSERT_TRUE(t.WaitFor("Main Menu"));
+        const int pid = t.Pid();
+        ASSERT_GT(pid, 0);
+        t.Keys("Escape");
+        ASSERT_TRUE(BarOn(t, 14, "Exit"));
+        t.Keys("Enter");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(when(random));
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        ::kill(pid, signo);
+        const auto status = t.WaitExit();
+        ASSERT_TRUE(status == 0 || status == 128 + signo) << *status;
+        const std::string now = ReadFile(cfg);
+        ASSERT_TRUE(now == old || now == fresh) << "kor.cfg neither old nor new";
+        if (signo != SIGKILL) {
+            EXPECT_LE(SaveLeftovers(dir.Path()), leftBefore);
+        }
+    }
+    TmuxSession t(dir.Path(), Binary);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    EXPECT_EQ(SaveLeftovers(dir.Path()), 0) << "removed when the lock was taken";
+    SaveAndExit(t);
+    EXPECT_EQ(ReadFile(cfg), fresh);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
 }

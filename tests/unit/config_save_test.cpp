@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include "config/config_reader.h"
 #include "config/config_writer.h"
 #include "config/settings.h"
+#include "platform/temp_file.h"
 #include "config_test_support.h"
 
 namespace {
@@ -332,6 +335,169 @@ TEST_F(SaveConfigFile, FailureInAnotherDirectoryOfALink)
     EXPECT_EQ(ReadFile("real/kor.cfg"), OldFile);
     EXPECT_EQ(DirNames("real"), std::set<std::string>{"kor.cfg"});
     EXPECT_TRUE(std::filesystem::is_symlink("kor.cfg"));
+}
+
+// A rewrite in place that fails after part of the new text went out puts
+// the old text back; where even that fails, the save says kor.cfg may be
+// part-written.
+TEST_F(SaveConfigFile, InPlaceRewriteThatFailsPartWayPutsTheOldTextBack)
+{
+    const std::string old = OldFile + std::string(6000, ';');
+    for (const bool putBackFails : {false, true}) {
+        SCOPED_TRACE(putBackFails);
+        WriteFile("kor.cfg", old);
+        ::unlink("kor.lnk");
+        ASSERT_EQ(::link("kor.cfg", "kor.lnk"), 0);  // rewritten in place
+        InjectedSaveFailure = {SaveStep::Write, EIO, putBackFails};
+        EXPECT_EQ(RunErrorCode([] { WriteConfigFile(); }), EIO);
+        EXPECT_EQ(ConfigLeftPartWritten, putBackFails);
+        EXPECT_EQ(ReadFile("kor.cfg") == old, !putBackFails);
+        EXPECT_EQ(DirNames("."), (std::set<std::string>{"kor.cfg", "kor.lnk"}));
+    }
+    // The next save that works clears it.
+    InjectedSaveFailure = {};
+    WriteConfigFile();
+    EXPECT_FALSE(ConfigLeftPartWritten);
+    EXPECT_EQ(ReadFile("kor.lnk"), Expected());
+}
+
+// What the start-up foresees is what the save then does, for each way a
+// directory and a kor.cfg may refuse this user: by the errno, 0 where the
+// save works.
+TEST_F(SaveConfigFile, SaveRefusalForeseesTheSave)
+{
+    const struct {
+        const char* what;
+        mode_t dirMode;
+        int fileMode;  // -1: no kor.cfg
+        bool secondName;
+        int code;
+    } cases[] = {
+        {"new file in a writable directory", 0755, -1, false, 0},
+        {"new file in a read-only directory", 0555, -1, false, EACCES},
+        {"read-only file in a writable directory: replaced", 0755, 0444, false, 0},
+        {"writable file in a read-only directory: rewritten", 0555, 0644, false, 0},
+        {"read-only file and directory", 0555, 0444, false, EACCES},
+        {"read-only file with a second name", 0755, 0444, true, EACCES},
+        {"writable file with a second name, read-only directory", 0555, 0644, true, 0},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directory("d");
+        ASSERT_EQ(::chdir("d"), 0);
+        if (c.fileMode >= 0) {
+            WriteFile("kor.cfg", OldFile);
+            ASSERT_EQ(::chmod("kor.cfg", static_cast<mode_t>(c.fileMode)), 0);
+            if (c.secondName) {
+                ASSERT_EQ(::link("kor.cfg", "../kor.lnk"), 0);
+            }
+            if (root) {
+                ASSERT_EQ(::chown("kor.cfg", Nobody, Nobody), 0);
+            }
+        }
+        if (root) {
+            ASSERT_EQ(::chown(".", Nobody, Nobody), 0);
+        }
+        ASSERT_EQ(::chmod(".", c.dirMode), 0);
+        if (root) {
+            ASSERT_EQ(::chmod("..", 0755), 0);
+            ASSERT_EQ(::setegid(Nobody), 0);
+            ASSERT_EQ(::seteuid(Nobody), 0);
+        }
+        const int foreseen = SaveRefusal();
+        const int done = RunErrorCode([] { WriteConfigFile(); });
+        if (root) {
+            ASSERT_EQ(::seteuid(0), 0);
+            ASSERT_EQ(::setegid(0), 0);
+        }
+        EXPECT_EQ(foreseen, c.code);
+        EXPECT_EQ(done, c.code);
+        ::chmod(".", 0755);
+        ASSERT_EQ(::chdir(".."), 0);
+        std::filesystem::remove_all("d");
+        ::unlink("kor.lnk");
+    }
+    // A kor.cfg that could not be read is never replaced.
+    ConfigOpenError = EACCES;
+    EXPECT_EQ(SaveRefusal(), EACCES);
+    ConfigOpenError = 0;
+}
+
+// Leftovers of killed saves beside kor.cfg go when the lock is taken; only
+// this user's regular files named as the writer names them, and in the
+// directory of the file a link leads to.
+TEST_F(SaveConfigFile, LeftoverSavesAreRemovedAndNothingElse)
+{
+    std::filesystem::create_directory("real");
+    WriteFile("real/kor.cfg", OldFile);
+    std::filesystem::create_symlink("real/kor.cfg", "kor.cfg");
+    const std::set<std::string> kept = {
+        "kor.cfg",          ".kor.cfg.ab12Z",   ".kor.cfg.ab12Z9x", ".kor.cfg.ab-2Z9",
+        "kor.cfg.ab12Z9",   ".KOR.CFG.ab12Z9",  ".kor.cfg.LINKED",  ".kor.cfg.FOLDER",
+        ".kor.cfg.pointed.to",
+    };
+    for (const char* gone : {".kor.cfg.ab12Z9", ".kor.cfg.XXXXXX", ".kor.cfg.000000"})
+        WriteFile(std::string("real/") + gone, "left");
+    for (const std::string& name : kept)
+        if (name != "kor.cfg" && name != ".kor.cfg.LINKED" && name != ".kor.cfg.FOLDER")
+            WriteFile("real/" + name, "mine");
+    std::filesystem::create_symlink(".kor.cfg.pointed.to", "real/.kor.cfg.LINKED");
+    std::filesystem::create_directory("real/.kor.cfg.FOLDER");
+    WriteFile(".kor.cfg.ab12Z9", "beside the link");  // not where the file is
+    std::set<std::string> keptToo = kept;
+    if (::geteuid() == 0) {
+        WriteFile("real/.kor.cfg.others", "another user's");
+        ASSERT_EQ(::chown("real/.kor.cfg.others", Nobody, Nobody), 0);
+        keptToo.insert(".kor.cfg.others");
+    }
+
+    int linkError = 0;
+    EXPECT_EQ(RemoveLeftoverSaves(ConfigTargetPath(linkError)), 3);
+    EXPECT_EQ(DirNames("real"), keptToo);
+    EXPECT_EQ(ReadFile("real/.kor.cfg.pointed.to"), "mine");
+    EXPECT_EQ(ReadFile(".kor.cfg.ab12Z9"), "beside the link");
+}
+
+// The registered new file goes when a signal ends a run without the
+// terminal (the verbs); it is gone after a rename, and a rename does not
+// remove what took its name.
+TEST(TempFileRegistry, AnEndingSignalRemovesTheRegisteredFile)
+{
+    TempCwd tmp;
+    for (const int signo : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(signo);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RemoveTempFileOnEndingSignals();
+            std::string name = "./.kor.cfg.XXXXXX";
+            if (CreateRegisteredTemp(name, O_CLOEXEC) < 0) ::_exit(3);
+            if (::access(name.c_str(), F_OK) != 0) ::_exit(4);
+            ::raise(signo);
+            ::_exit(5);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signo);
+        EXPECT_TRUE(DirNames(".").empty());
+    }
+    // Renamed, then a signal: the new kor.cfg stays.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RemoveTempFileOnEndingSignals();
+        std::string name = "./.kor.cfg.XXXXXX";
+        if (CreateRegisteredTemp(name, O_CLOEXEC) < 0) ::_exit(3);
+        if (RenameRegisteredTemp("kor.cfg") != 0) ::_exit(4);
+        ::raise(SIGTERM);
+        ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(DirNames("."), std::set<std::string>{"kor.cfg"});
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 using K = KeyScript;
 constexpr int Enter = KeyCode::Enter, Esc = KeyCode::Esc, Up = KeyCode::Up, Down = KeyCode::Down,
-              F10 = KeyCode::F10, Space = KeyCode::Space;
+              F10 = KeyCode::F10, Space = KeyCode::Space, CtrlY = 25;
 
 
 // Runs a form with one key typed per wait; the form must return by itself.
@@ -72,11 +72,11 @@ TEST_F(FormTest, EscOrF10AtOnceChangeNothing)
 TEST_F(FormTest, GlobalOptionsEditsGoStraightIntoSettings)
 {
     // Up from field 1 is field 10, the registration number.
-    RunForm(GlobalOptions, K{Up} + Chars("99999") + K{Down} + Chars("d:\\tmp") + K{Down, Esc});
-    EXPECT_EQ(Settings.bbbsregnum, 34463);  // the low 16 bits of 99999
+    RunForm(GlobalOptions, K{Up} + Chars("65535") + K{Down} + Chars("d:\\tmp") + K{Down, Esc});
+    EXPECT_EQ(Settings.bbbsregnum, 65535);
     EXPECT_EQ(Settings.tempdir.Str(), "d:\\tmp");
-    // Letters store 0, and coming back shows 0.
-    RunForm(GlobalOptions, K{Up} + Chars("abc") + K{Down, Esc});
+    // An emptied field stores 0, and coming back shows 0.
+    RunForm(GlobalOptions, K{Up, CtrlY, Down, Esc});
     EXPECT_EQ(Settings.bbbsregnum, 0);
     StepHost host({[] { PushKeyCode(Up); },
                    [] {
@@ -85,6 +85,76 @@ TEST_F(FormTest, GlobalOptionsEditsGoStraightIntoSettings)
                    }});
     InstallHost(&host);
     GlobalOptions();
+}
+
+// A registration number the setting cannot hold is refused where it is
+// typed: the help box names the range, and no key leaves the field until
+// the number is mended or Esc puts back the one it had.
+TEST_F(FormTest, RegistrationNumberOutOfRangeKeepsTheFocus)
+{
+    const struct {
+        const char* typed;
+        int leave;  // the key that tries to leave the field
+    } refused[] = {
+        {"99999", Down}, {"65536", Up}, {"-1", Enter}, {"abc", Down}, {"70000", Enter},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.leave));
+        Settings.bbbsregnum = 4711;
+        StepHost host({
+            [&] {
+                PushKeyCode(Up);
+                HeadlessScreen::Type(c.typed);
+                PushKeyCode(c.leave);
+            },
+            [&] {
+                EXPECT_EQ(ScreenText(21, 6, 75),
+                          ("BBBS Reg.# takes 0 to 65535, not " + std::string(c.typed) + ".").append(70, ' ').substr(0, 70));
+                EXPECT_EQ(ScreenText(22, 6, 64), "Type a number from 0 to 65535, or Esc to put back 4711.    ");
+                EXPECT_EQ(WhereY(), 14);  // the focus stays
+                EXPECT_EQ(ScreenText(14, 28, 32), (std::string(c.typed) + ".....").substr(0, 5));
+                EXPECT_EQ(Settings.bbbsregnum, 4711);
+                // Mended: taken, and the focus moves on.
+                HeadlessScreen::Type("12345");
+                PushKeyCode(Down);
+            },
+            [] {
+                EXPECT_EQ(WhereY(), 5);
+                EXPECT_EQ(Settings.bbbsregnum, 12345);
+                PushKeyCode(Esc);
+            },
+        });
+        InstallHost(&host);
+        GlobalOptions();
+        EXPECT_EQ(Settings.bbbsregnum, 12345);
+    }
+
+    // F10 does not leave the refused text either; Esc on it puts the old
+    // number back and keeps the focus; a second Esc leaves the form.
+    Settings.bbbsregnum = 4711;
+    StepHost host({
+        [] {
+            PushKeyCode(Up);
+            HeadlessScreen::Type("99999");
+            PushKeyCode(Down);
+        },
+        [] { PushKeyCode(F10); },
+        [] {
+            EXPECT_EQ(WhereY(), 14);
+            EXPECT_EQ(ScreenText(21, 6, 44), "BBBS Reg.# takes 0 to 65535, not 99999.");
+            PushKeyCode(Esc);
+        },
+        [] {
+            EXPECT_EQ(WhereY(), 14);
+            EXPECT_EQ(ScreenText(14, 28, 32), "4711.");
+            EXPECT_EQ(ScreenText(21, 6, 15), "          ");  // help 26 is empty
+            PushKeyCode(Esc);
+        },
+    });
+    InstallHost(&host);
+    GlobalOptions();
+    EXPECT_EQ(Settings.bbbsregnum, 4711);
+    EXPECT_FALSE(ScreenSaved());
 }
 
 TEST_F(FormTest, RedirectAcceptsTenCharactersAndEscUndoesOnlyThatField)

@@ -490,7 +490,10 @@ TEST_F(ListEditorTest, NukeMethodNameAndCredits)
     const Case cases[] = {
         {"Delete typed as the name", Chars("Delete") + K{Down, Esc}, "Delete" + Blanks(20), 7},
         {"3 typed", K{Down, Down, Down} + Chars("3") + K{Down, Esc}, Blanks(26), 3},
-        {"x typed", K{Down, Down, Down} + Chars("x") + K{Up, Esc}, Blanks(26), 0},
+        {"x typed: refused, Esc puts 7 back", K{Down, Down, Down} + Chars("x") + K{Up, Esc, Esc}, Blanks(26), 7},
+        {"-5 typed: refused, then 12", K{Down, Down, Down} + Chars("-5") + K{Down} + Chars("12") + K{Down, Esc},
+         Blanks(26), 12},
+        {"$FF typed", K{Down, Down, Down} + Chars("$FF") + K{Down, Esc}, Blanks(26), 255},
         {"passed over", K{Down, Down, Down, Down, Esc}, Blanks(26), 7},
     };
     for (const Case& tc : cases) {
@@ -501,6 +504,75 @@ TEST_F(ListEditorTest, NukeMethodNameAndCredits)
         EXPECT_EQ(NukeMethods.shown(1), tc.name);
         EXPECT_EQ(Settings.NukeMethods[1].remove_credits, tc.remove_credits);
     }
+}
+
+// Leaving the nuke method form with a value the next read of kor.cfg does
+// not give back: a box says what that read makes of it, one key closes it,
+// and the method keeps what was typed.
+TEST_F(ListEditorTest, NukeMethodFormTellsWhatTheNextReadLoses)
+{
+    const K toMoveTo = K{Down, Down, Down, Down, Down, Down, Down};  // from Name
+    const K toExternal = K{Up, Up};
+    const struct {
+        const char* what;
+        K keys;  // from Name, ending with the form left
+        std::vector<std::string> box;  // empty: no box
+    } cases[] = {
+        {"External with an argument", toExternal + Chars("scan.bat %1") + K{Down, Esc},
+         {"External takes one word: 'scan.bat %1' is lost when kor.cfg is read again"}},
+        {"Erase and Move To", K{Down, Space} + K{Down, Down, Down, Down, Down, Down} + Chars("c:\\nuked") + K{Down, Esc},
+         {"Erase gives way to Move To"}},
+        {"Erase and a Move To of two words: Erase stays",
+         K{Down, Space} + K{Down, Down, Down, Down, Down, Down} + Chars("c:\\my dir") + K{Down, Esc},
+         {"Move To takes one word: 'c:\\my dir' is lost when kor.cfg is read again"}},
+        {"External with a comma", toExternal + Chars("a,b") + K{Down, Esc},
+         {"External 'a,b' is read again as 'a'"}},
+        {"both at once, left with F10", toMoveTo + Chars("x y") + K{Down, Down} + Chars("run it") + K{Down, F10},
+         {"Move To takes one word: 'x y' is lost when kor.cfg is read again",
+          "External takes one word: 'run it' is lost when kor.cfg is read again"}},
+        {"one word in capitals", toExternal + Chars("SCAN.BAT") + K{Down, Esc}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSettings();
+        NukeMethods.add("m");
+        const K leave = c.box.empty() ? K{Esc} : K{Space, Esc};
+        RunAndLook(EditNukeMethods, K{Enter} + c.keys, [&] {
+            // The message box's rows under its title, joined as one text: a
+            // long line is broken at a blank.
+            std::string shown;
+            for (int r = 1; r <= 25; ++r) {
+                const std::string row = ScreenText(r);
+                const auto title = row.find("┤InfoBox├");
+                if (title == std::string::npos) continue;
+                int left = 1;  // the column of the box's top left corner
+                while (left < 70 && ScreenText(r, left, left + 10) != "┌══┤InfoBox") ++left;
+                int right = left;
+                while (right < 80 && ScreenText(r, right, right) != "┐") ++right;
+                for (int inner = r + 1; inner < 25 && ScreenText(inner, left, left) == "║"; ++inner) {
+                    std::string text = ScreenText(inner, left + 2, right - 1);
+                    text.erase(text.find_last_not_of(' ') + 1);
+                    shown += (shown.empty() ? "" : " ") + text;
+                }
+                break;
+            }
+            std::string want;
+            for (const std::string& line : c.box) want += (want.empty() ? "" : " ") + line;
+            EXPECT_EQ(shown, want);
+            const bool boxShown = [] {
+                for (int r = 1; r <= 25; ++r)
+                    if (ScreenText(r).find("InfoBox") != std::string::npos) return true;
+                return false;
+            }();
+            EXPECT_EQ(boxShown, !c.box.empty());
+        }, leave);
+    }
+    // The method keeps what was typed: the box tells, it changes nothing.
+    EXPECT_EQ(Settings.NukeMethods[1].external.Str(), "SCAN.BAT");
+    ResetSettings();
+    NukeMethods.add("m");
+    Type(EditNukeMethods, K{Enter} + toExternal + Chars("scan.bat %1") + K{Down, Esc, Space, Esc});
+    EXPECT_EQ(Settings.NukeMethods[1].external.Str(), "scan.bat %1");
 }
 
 TEST_F(ListEditorTest, NukeToggles)

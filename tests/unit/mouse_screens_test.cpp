@@ -286,17 +286,23 @@ TEST_F(MouseScreens, ClickInsideTheFieldPlacesTheCursor)
 }
 
 // The registration number keeps its rules when a click leaves it: the text
-// typed is taken back as a number.
+// typed is taken back as a number, and one the setting cannot hold keeps
+// the focus in the field.
 TEST_F(MouseScreens, ClickLeavingANumberFieldStoresTheNumber)
 {
     const bool ended = RunScreen(GlobalOptions, {
         {{Click(30, 14)}, [] {}},
         {Keys("99999"), [] {}},
         {{Click(20, 13)}, [] {}},
+        {Keys("9999"), [] {
+             EXPECT_EQ(ScreenText(21, 6, 44), "BBBS Reg.# takes 0 to 65535, not 99999.");
+             EXPECT_EQ(WhereY(), 14);
+         }},
+        {{Click(20, 13)}, [] {}},
         {{Key(KeyCode::Esc)}, [] { EXPECT_EQ(ScreenText(21, 6, 25), std::string(SplitHelpText(HelpText(25)).first.substr(0, 20))); }},
     });
     EXPECT_TRUE(ended);
-    EXPECT_EQ(Settings.bbbsregnum, 34463);
+    EXPECT_EQ(Settings.bbbsregnum, 9999);
 }
 
 // The nuke method form: a click on a toggle moves there, a second click

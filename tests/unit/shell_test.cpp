@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "config/config_writer.h"
+#include "config/settings.h"
 #include "platform/program_exit.h"
 #include "shell/shell.h"
 #include "test_support.h"
@@ -117,4 +126,176 @@ TEST(Shell, QuitShowsTheClosingScreenAndWritesNothing)
     EXPECT_EQ(WhereY(), 8);
     EXPECT_TRUE(CursorShown());
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+namespace {
+
+// The row of the screen that holds the text, 0 when none does.
+int RowHolding(const std::string& text)
+{
+    for (int row = 1; row <= 25; ++row)
+        if (ScreenText(row).find(text) != std::string::npos) return row;
+    return 0;
+}
+
+std::string FileText(const char* name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const char* name, const std::string& text)
+{
+    std::ofstream(name, std::ios::binary) << text;
+}
+
+// The main menu's keys that put c:\new into TempDir and leave the form, then
+// Esc to " Exit (Save) " and Enter.
+void EditTempDirAndSave()
+{
+    HeadlessScreen::Keys({KeyCode::Enter});
+    HeadlessScreen::Type("c:\\new");
+    HeadlessScreen::Keys({KeyCode::Down, KeyCode::Esc, KeyCode::Esc, KeyCode::Enter});
+}
+
+constexpr uid_t Nobody = 65534;
+
+// Runs a step as a user without the rights root has; as any other user, as
+// that user.
+class NotRoot {
+public:
+    NotRoot()
+    {
+        if (::geteuid() == 0) {
+            root_ = true;
+            EXPECT_EQ(::setegid(Nobody), 0);
+            EXPECT_EQ(::seteuid(Nobody), 0);
+        }
+    }
+    ~NotRoot() { Back(); }
+    void Back()
+    {
+        if (root_) {
+            EXPECT_EQ(::seteuid(0), 0);
+            EXPECT_EQ(::setegid(0), 0);
+            root_ = false;
+        }
+    }
+
+private:
+    bool root_ = false;
+};
+
+}  // namespace
+
+// A kor.cfg in a directory that this user may not write and that he may not
+// write himself: the start-up says so, Exit (Save) tells the error in a box
+// and the main menu comes back with the edit; once the directory is opened
+// the same Exit (Save) saves it.
+TEST(Shell, AFailedSaveIsToldAndKeepsEveryEdit)
+{
+    TempWorkDir dir;
+    WriteText("kor.cfg", "tempdir=old\r\n");
+    ASSERT_EQ(::chmod("kor.cfg", 0444), 0);
+    ASSERT_EQ(::chmod(".", 0555), 0);
+    HeadlessScreen screen;
+    NotRoot user;
+    StepHost host({
+        [] {
+            // At start-up, before any edit.
+            EXPECT_NE(RowHolding("kor.cfg: Permission denied"), 0);
+            EXPECT_NE(RowHolding("Changes cannot be saved: Exit (Save) fails until this is mended."), 0);
+            EXPECT_EQ(BarRow(), 0);  // the main menu is not there yet
+            PushKeyCode(' ');
+        },
+        [] {
+            EXPECT_EQ(RowHolding("Permission denied"), 0);
+            EXPECT_EQ(BarRow(), 6);
+            EditTempDirAndSave();
+        },
+        [] {
+            const int row = RowHolding("kor.cfg: Permission denied");
+            ASSERT_NE(row, 0);
+            EXPECT_NE(ScreenText(row - 1).find("InfoBox"), std::string::npos);
+            EXPECT_EQ(RowHolding("Not saved: kor.cfg is as it was, and every edit is still here."), row + 1);
+            EXPECT_EQ(RowHolding("Mend the cause, then pick Exit (Save) again; or Quit (Don't save)."), row + 2);
+            EXPECT_EQ(FileText("kor.cfg"), "tempdir=old\r\n");
+            PushKeyCode(KeyCode::Esc);
+        },
+        [] {
+            // The menu is back, the bar on Exit (Save), the edit kept.
+            EXPECT_EQ(RowHolding("Permission denied"), 0);
+            EXPECT_EQ(BarRow(), 14);
+            EXPECT_EQ(Settings.tempdir.Str(), "c:\\new");
+            EXPECT_NE(::faccessat(AT_FDCWD, ".", W_OK, AT_EACCESS), 0);
+            // Mended from another terminal.
+            if (::geteuid() == Nobody) {
+                EXPECT_EQ(::seteuid(0), 0);
+                EXPECT_EQ(::chmod(".", 0777), 0);
+                EXPECT_EQ(::seteuid(Nobody), 0);
+            } else {
+                EXPECT_EQ(::chmod(".", 0755), 0);
+            }
+            PushKeyCode(KeyCode::Enter);
+        },
+    });
+    InstallHost(&host);
+    const int code = RunProgram();
+    user.Back();
+    ::chmod(".", 0755);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(FileText("kor.cfg").find("\r\ntempdir=c:\\new\r\n"), std::string::npos);
+}
+
+// What the box says for failures the sysop cannot cause at will: the verbs'
+// words for the error, and a rewrite in place that could not put the old
+// text back.
+TEST(Shell, AFailedSaveNamesTheErrorAndWhatBecameOfKorCfg)
+{
+    const struct {
+        SaveFailure failure;
+        bool secondName;  // kor.cfg has a hard link: rewritten in place
+        const char* error;
+        const char* left;
+        bool oldKept;
+    } cases[] = {
+        {{SaveStep::Create, EROFS}, false, "kor.cfg: Read-only file system",
+         "Not saved: kor.cfg is as it was, and every edit is still here.", true},
+        {{SaveStep::Write, ENOSPC}, false, "kor.cfg: disk full or write error",
+         "Not saved: kor.cfg is as it was, and every edit is still here.", true},
+        {{SaveStep::Write, EIO}, true, "kor.cfg: Input/output error",
+         "Not saved: kor.cfg is as it was, and every edit is still here.", true},
+        {{SaveStep::Write, EIO, true}, true, "kor.cfg: Input/output error",
+         "Not saved, and kor.cfg may be left part-written; every edit is here.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        TempWorkDir dir;
+        const std::string old = "tempdir=old\r\n" + std::string(9000, ' ');
+        WriteText("kor.cfg", old);
+        if (c.secondName) {
+            ASSERT_EQ(::link("kor.cfg", "kor.lnk"), 0);
+        }
+        HeadlessScreen screen;
+        InjectedSaveFailure = c.failure;
+        StepHost host({
+            [] { EditTempDirAndSave(); },
+            [&] {
+                const int row = RowHolding(c.error);
+                ASSERT_NE(row, 0);
+                EXPECT_EQ(RowHolding(c.left), row + 1);
+                EXPECT_EQ(FileText("kor.cfg") == old, c.oldKept);
+                PushKeyCode(KeyCode::Enter);
+            },
+            [] {
+                EXPECT_EQ(BarRow(), 14);
+                EXPECT_EQ(Settings.tempdir.Str(), "c:\\new");
+            },
+        });
+        InstallHost(&host);
+        EXPECT_EQ(RunProgram(), -1);
+        InjectedSaveFailure = {};
+        const auto names = std::distance(std::filesystem::directory_iterator("."), {});
+        EXPECT_EQ(names, c.secondName ? 2 : 1);  // no new file left beside it
+    }
 }
