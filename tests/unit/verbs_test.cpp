@@ -129,7 +129,8 @@ TEST_F(Verbs, CheckTellsEachLineASaveDropsOrChanges)
          "kor.cfg:2: zip.desc: length 0 is not above 0: a save drops this line\n"},
         {CrLf({"zip.define=5,"}), "kor.cfg:1: zip.define: an offset without recognition bytes: a save drops the offset\n"},
         {CrLf({"nuke_name=", "nuke_lookfor=x"}),
-         "kor.cfg:1: nuke_name: empty: a save drops the method with its lines\n"},
+         "kor.cfg:1: nuke_name: empty: a save drops the method with its lines\n"
+         "kor.cfg:2: nuke_lookfor: the nuke method of line 1 has no name: a save drops it with its lines\n"},
         {CrLf({"tempdir=c:\\a"}) + "\x1a" + "old text\r\n",
          "kor.cfg:2: text after the end-of-file mark (Ctrl-Z) is not read: a save drops it\n"},
         // Kept as written: the case of keys, spaces, a repeated equal value,
