@@ -436,10 +436,10 @@ private:
             }
         }
         if (EntryNotWritten(place, key)) return;
-        // Exact: the last line that set the field and what it ends as.
-        const bool last = !exact_ || lastLine_[id] == n.line;
+        // Exact: whether a value the field ends with, set by this line or a
+        // later one, differs.
         const bool overridden = exact_ && lastHash_[id] != hash;
-        if (place.area == Area::Global && place.member == FieldTable::RecycleBin && last && !overridden) {
+        if (place.area == Area::Global && place.member == FieldTable::RecycleBin && !overridden) {
             RecycleBin(key, n.text);
             return;
         }
@@ -676,6 +676,15 @@ void CheckReading(const std::function<void(const ReadListener*)>& read, const Fi
     check.TellTo(&sink);
     read(check.Listener());
     check.EndReading();
+}
+
+bool FieldValue(const SettingsRecord& s, const void* field, std::string& value)
+{
+    Place place;
+    std::size_t id = 0;
+    if (!Fields().Find(field, place, id)) return false;
+    value = Fields().Value(s, place);
+    return true;
 }
 
 void FindingsHead::Add(const Finding& f)

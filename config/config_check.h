@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/config_reader.h"
+#include "config/settings.h"
 
 // One line and what a save does to it.
 struct Finding {
@@ -37,6 +38,11 @@ struct CheckOptions {
 // leaves it.
 void CheckReading(const std::function<void(const ReadListener*)>& read, const FindingSink& sink,
                   const CheckOptions& options = {});
+
+// The value, in a configuration, of the field that field points to in
+// Settings, as the reader's listener tells values (a text as stored, TRUE or
+// FALSE, a number in decimal); false when it points to no field.
+bool FieldValue(const SettingsRecord& s, const void* field, std::string& value);
 
 // The first findings and how many lines they concern, for a box.
 struct FindingsHead {
