@@ -493,7 +493,7 @@ TEST(UnixTool, PrintIsWhatTheScreenSaves)
         EXPECT_EQ(Snapshot(dir.Path()), before) << "--print writes nothing";
 
         TmuxSession t(dir.Path(), Binary);
-        ASSERT_TRUE(t.WaitFor("Main Menu"));
+        PastTheStartUpBox(t);
         t.Keys("Escape");
         ASSERT_TRUE(BarOn(t, 14, "Exit"));
         t.Keys("Enter");
