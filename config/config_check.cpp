@@ -299,7 +299,12 @@ public:
     const ReadListener* Listener() const { return &listener_; }
 
     // Where the findings of the coming reading go; none while learning.
-    void TellTo(const FindingSink* sink) { sink_ = sink; }
+    // With a head, findings past what it keeps are only counted.
+    void TellTo(const FindingSink* sink, const FindingsHead* head = nullptr)
+    {
+        sink_ = sink;
+        head_ = head;
+    }
 
     // After the first reading, on the Settings it gave: what a save writes
     // and the next load makes of it. From now on every finding is exact.
@@ -364,6 +369,10 @@ private:
             return;
         }
         if (!sink_) return;
+        if (head_ != nullptr && head_->first.size() >= head_->wanted) {
+            CountOnly(n);
+            return;
+        }
         const std::string key(n.key);
         const std::string drops = ": a save drops this line";
         switch (n.kind) {
@@ -414,6 +423,24 @@ private:
         }
     }
 
+    // Once a box has the findings it shows, the rest are only counted: a
+    // line with a finding is marked without its words.
+    void CountOnly(const ReadNote& n)
+    {
+        switch (n.kind) {
+        case Kind::NotASetting:
+            if (IsWriterLine(n.text) || OnlyBlanks(n.text)) return;
+            break;
+        case Kind::LineCut:
+            cutFinding_ = pending_.size();
+            cutText_.assign(n.text);
+            cutCount_ = n.count;
+            break;
+        default: break;
+        }
+        if (pending_.empty() || cutFinding_ == pending_.size() - 1) pending_.push_back({line_, "-", false});
+    }
+
     void OnSet(const ReadNote& n)
     {
         Place place;
@@ -426,10 +453,10 @@ private:
             lastHash_[id] = hash;
         }
         if (!sink_) return;
-        const std::string key(n.key);
+        const std::string_view key = n.key;
         for (const char c : n.text) {
             if (static_cast<unsigned char>(c) < 0x20) {
-                Add(key + ": holds the control character " + Hex(static_cast<unsigned char>(c)) +
+                Add(std::string(key) + ": holds the control character " + Hex(static_cast<unsigned char>(c)) +
                         ", which the screen does not let into a value",
                     true);
                 break;
@@ -453,7 +480,7 @@ private:
 
     // A line of an entry a save leaves out; the line that begins the entry
     // is told by the reader.
-    bool EntryNotWritten(const Place& place, const std::string& key)
+    bool EntryNotWritten(const Place& place, std::string_view key)
     {
         const SettingsRecord& s = Settings;
         if (place.area == Area::FileType) {
@@ -461,7 +488,7 @@ private:
             if (place.member <= FieldTable::RecognitionBytes) return true;  // its .define line
             const std::size_t begun =
                 lastLine_[Fields().IdOf({Area::FileType, place.entry, FieldTable::Extension})];
-            Add(key + ": the file type of " + options_.nameLine(begun) +
+            Add(std::string(key) + ": the file type of " + options_.nameLine(begun) +
                 " has no extension: a save drops it with its lines");
             return true;
         }
@@ -470,7 +497,7 @@ private:
             if (place.member == FieldTable::MethodName) return true;  // its nuke_name line
             const std::size_t begun =
                 lastLine_[Fields().IdOf({Area::Method, place.entry, FieldTable::MethodName})];
-            Add(key + ": the nuke method of " + options_.nameLine(begun) +
+            Add(std::string(key) + ": the nuke method of " + options_.nameLine(begun) +
                 " has no name: a save drops it with its lines");
             return true;
         }
@@ -480,7 +507,7 @@ private:
     // The reader appends a backslash to the recycle bin at the end; a line
     // of 256 characters whose one cut character is that backslash comes
     // back as it stands.
-    void RecycleBin(const std::string& key, std::string_view value)
+    void RecycleBin(std::string_view key, std::string_view value)
     {
         if (value.empty() || value.back() == '\\' || value.size() >= String255::Capacity) return;
         if (cutFinding_ != SIZE_MAX && cutCount_ <= cutText_.size() && TrimSpaces(cutText_) == "\\" &&
@@ -488,7 +515,7 @@ private:
             harmlessCut_ = true;
             return;
         }
-        Add(key + ": a save writes it with a backslash at the end: " + Quoted(std::string(value) + "\\"));
+        Add(std::string(key) + ": a save writes it with a backslash at the end: " + Quoted(std::string(value) + "\\"));
     }
 
     void SetAgain(const ReadNote& n, const Place& place, std::size_t id)
@@ -638,6 +665,7 @@ private:
     CheckOptions options_;
     ReadListener listener_;
     const FindingSink* sink_ = nullptr;
+    const FindingsHead* head_ = nullptr;
     bool exact_ = false;
     bool setTwice_ = false;
     bool anyLost_ = false;
@@ -701,7 +729,7 @@ bool LoadConfigFinding(FindingsHead& head)
     FindingsHead found = head;
     const FindingSink sink = [&found](const Finding& f) { found.Add(f); };
     SaveCheck check({});
-    check.TellTo(&sink);
+    check.TellTo(&sink, &found);
     const bool loaded = LoadConfig(check.Listener());
     check.EndReading();
     if (!loaded) return false;

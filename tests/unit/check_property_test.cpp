@@ -27,6 +27,7 @@
 // of the comparison: they are told although a save keeps the line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -169,9 +170,9 @@ std::set<std::size_t> LinesCheckNames(const std::string& bytes)
     return named;
 }
 
-}  // namespace
-
-TEST(CheckProperty, NamedLinesAreExactlyTheLinesASaveChanges)
+// The samples (the demo, the test data, the fuzz corpus of the reader) and
+// files of edge cases.
+std::vector<std::pair<std::string, std::string>> SampleAndEdgeFiles()
 {
     std::vector<std::pair<std::string, std::string>> files;
     std::vector<fs::path> paths = {Source / "examples/demo/kor.cfg", Source / "tests/data/full.kor.cfg",
@@ -198,6 +199,19 @@ TEST(CheckProperty, NamedLinesAreExactlyTheLinesASaveChanges)
         CrLf({"tempdir=/a\x1b]0;x\x07" "b", "logfile=a\tb", "loglevel=basics, nukehow,erasefiles"}),
     };
     for (const std::string& e : edges) files.emplace_back("edge " + e.substr(0, 30), e);
+    // More lines than the box shows, a recycle_bin line cut harmlessly
+    // after them, and a value set twice (the second reading).
+    std::string many;
+    for (int i = 0; i < 12; ++i) many += "junk" + std::to_string(i) + "=1\r\nnote " + std::to_string(i) + "\r\n";
+    files.emplace_back("many", many + CrLf({"recycle_bin=" + r243 + "\\", "tempdir=a", "tempdir=b"}));
+    return files;
+}
+
+}  // namespace
+
+TEST(CheckProperty, NamedLinesAreExactlyTheLinesASaveChanges)
+{
+    const auto files = SampleAndEdgeFiles();
 
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
@@ -206,5 +220,32 @@ TEST(CheckProperty, NamedLinesAreExactlyTheLinesASaveChanges)
         EXPECT_EQ(std::vector<std::size_t>(named.begin(), named.end()),
                   std::vector<std::size_t>(changed.begin(), changed.end()))
             << "--check names the first list, a save changes the second";
+    }
+}
+
+// The start-up box tells what --check tells: as many lines, and the first
+// of its findings, whether one reading was enough or a second was needed.
+TEST(CheckProperty, TheStartUpBoxCountsTheLinesCheckNames)
+{
+    for (const auto& [name, bytes] : SampleAndEdgeFiles()) {
+        SCOPED_TRACE(name);
+        config_test::TempCwd dir;
+        WriteFile("kor.cfg", bytes);
+        std::vector<Finding> told;
+        std::set<std::size_t> lines;
+        CheckConfig([&](const Finding& f) {
+            if (f.kept) return;
+            told.push_back(f);
+            lines.insert(f.line);
+        });
+        ResetSettings();
+        FindingsHead head;
+        ASSERT_TRUE(LoadConfigFinding(head));
+        EXPECT_EQ(head.lines, lines.size());
+        ASSERT_EQ(head.first.size(), std::min(told.size(), head.wanted));
+        for (std::size_t i = 0; i < head.first.size(); ++i) {
+            EXPECT_EQ(head.first[i].line, told[i].line);
+            EXPECT_EQ(head.first[i].message, told[i].message);
+        }
     }
 }
