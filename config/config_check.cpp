@@ -288,7 +288,7 @@ std::string Hex(unsigned char c)
 class SaveCheck {
 public:
     explicit SaveCheck(const CheckOptions& options)
-        : options_(options), lastLine_(Fields().Count(), 0), lastHash_(Fields().Count(), 0)
+        : options_(options)
     {
         if (!options_.nameLine) options_.nameLine = LineName;
         listener_ = [this](const ReadNote& n) { Take(n); };
@@ -312,18 +312,18 @@ public:
     {
         Flush();
         line_ = 0;
+        Remember();
         final_ = std::make_unique<SettingsRecord>(Settings);
-        auto copy = std::make_unique<SettingsRecord>(Settings);
-        const std::string text = ComposeConfig(*copy);
-        copy.reset();
+        // The save's text (which lower-cases the extensions of Settings,
+        // read anew right after), and the next load of it into Settings.
+        const std::string text = ComposeConfig(Settings);
         const std::size_t linesRead = ConfigLinesRead;
         ResetSettings();
         ApplyConfigText(text);
-        next_ = std::make_unique<SettingsRecord>(Settings);
-        Settings = *final_;
-        ConfigLinesRead = linesRead;
         ActionLineLengths(text);
         CompareWithNextLoad();
+        Settings = *final_;
+        ConfigLinesRead = linesRead;
         exact_ = true;
     }
 
@@ -441,11 +441,21 @@ private:
         if (pending_.empty() || cutFinding_ == pending_.size() - 1) pending_.push_back({line_, "-", false});
     }
 
+    // The tables of what each field was last set by, made at the first
+    // setting heard (a reading of no kor.cfg needs none).
+    void Remember()
+    {
+        if (!lastLine_.empty()) return;
+        lastLine_.assign(Fields().Count(), 0);
+        lastHash_.assign(Fields().Count(), 0);
+    }
+
     void OnSet(const ReadNote& n)
     {
         Place place;
         std::size_t id = 0;
         if (!Fields().Find(n.field, place, id)) return;
+        Remember();
         const std::uint64_t hash = Hash(n.text);
         if (!exact_) {
             if (lastLine_[id] != 0 && lastHash_[id] != hash) setTwice_ = true;
@@ -568,6 +578,7 @@ private:
     // writes it.
     void LostAtNextLoad(const ReadNote& n, const Place& place)
     {
+        const std::size_t id = Fields().IdOf(place);
         const std::string key(n.key);
         if (place.area == Area::Method && place.member >= FieldTable::FirstAction) {
             const std::size_t length = actionLine_[place.entry - 1];
@@ -589,10 +600,11 @@ private:
                 return;
             }
         }
-        Place next = place;
-        next.entry = rank_[static_cast<std::size_t>(place.area)][place.entry];
+        std::string_view back;
+        for (const auto& [lostId, value] : comesBackAs_)
+            if (lostId == id) back = value;
         Add(key + ": " + std::string(Fields().Name(place)) + " " + Quoted(Fields().Value(*final_, place)) +
-            " comes back from the next load as " + Quoted(Fields().Value(*next_, next)));
+            " comes back from the next load as " + Quoted(back));
     }
 
     // The length of the nuke_action line a save writes for each method.
@@ -629,19 +641,19 @@ private:
         anyLost_ = false;
         const SettingsRecord& s = *final_;
         for (const Area area : {Area::Global, Area::DirFile, Area::FileType, Area::Method}) {
-            auto& rank = rank_[static_cast<std::size_t>(area)];
-            rank.assign(std::max<std::size_t>(CountOf(s, area), 1) + 1, 0);
             std::size_t written = 0;
             const std::size_t count = area == Area::Global ? 1 : CountOf(s, area);
             for (std::size_t e = 1; e <= count; ++e) {
                 if (area != Area::Global && !Written(s, area, e)) continue;
-                rank[e] = ++written;
-                const bool there = area == Area::Global || written <= CountOf(*next_, area);
+                ++written;
+                const bool there = area == Area::Global || written <= CountOf(Settings, area);
                 for (std::size_t m = 0; m < fields.Members(area); ++m) {
                     const Place here{area, area == Area::Global ? 0 : e, m};
                     const Place back{area, area == Area::Global ? 0 : written, m};
-                    if (there && fields.Value(s, here) == fields.Value(*next_, back)) continue;
+                    std::string now = there ? fields.Value(Settings, back) : std::string();
+                    if (there && fields.Value(s, here) == now) continue;
                     lost_[fields.IdOf(here)] = true;
+                    comesBackAs_.emplace_back(fields.IdOf(here), std::move(now));
                     anyLost_ = true;
                 }
             }
@@ -675,9 +687,9 @@ private:
     std::vector<std::uint64_t> lastHash_;
 
     std::unique_ptr<SettingsRecord> final_;  // what the reading gave
-    std::unique_ptr<SettingsRecord> next_;   // what the next load makes of its save
+    // The values that come back otherwise from the next load.
+    std::vector<std::pair<std::size_t, std::string>> comesBackAs_;
     std::vector<bool> lost_;
-    std::array<std::vector<std::size_t>, 4> rank_;  // entry -> its number in the next load
     std::vector<std::size_t> actionLine_;
     std::vector<std::size_t> mergedInto_;
 
@@ -725,7 +737,6 @@ void FindingsHead::Add(const Finding& f)
 
 bool LoadConfigFinding(FindingsHead& head)
 {
-    const auto start = std::make_unique<SettingsRecord>(Settings);
     FindingsHead found = head;
     const FindingSink sink = [&found](const Finding& f) { found.Add(f); };
     SaveCheck check({});
@@ -736,7 +747,7 @@ bool LoadConfigFinding(FindingsHead& head)
     check.Prepare();
     if (!check.FirstReadingWasExact()) {
         found = head;
-        Settings = *start;
+        ResetSettings();
         LoadConfig(check.Listener());
         check.EndReading();
     }

@@ -55,9 +55,9 @@ private:
     std::size_t lastLine_ = 0;
 };
 
-// LoadConfig for the start of the screen, finding on the way what a save
-// would drop or change (findings of kept lines left out). One reading is
-// enough unless a field is set twice to different values or the next load
-// reads back something else than a save writes; then the file is read a
-// second time. Returns what LoadConfig returns.
+// LoadConfig on the presets for the start of the screen, finding on the
+// way what a save would drop or change (findings of kept lines left out).
+// One reading is enough unless a field is set twice to different values or
+// the next load reads back something else than a save writes; then the
+// file is read a second time. Returns what LoadConfig returns.
 bool LoadConfigFinding(FindingsHead& head);
