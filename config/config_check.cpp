@@ -488,6 +488,14 @@ private:
         if (exact_ && lost_[id]) LostAtNextLoad(n, place);
     }
 
+    // An entry by the line that began it; one begun before the lines heard
+    // (--set's LINEs on a kor.cfg) is named without.
+    std::string EntryOf(std::string_view entry, std::size_t begun) const
+    {
+        if (begun == 0) return "its " + std::string(entry);
+        return "the " + std::string(entry) + " of " + options_.nameLine(begun);
+    }
+
     // A line of an entry a save leaves out; the line that begins the entry
     // is told by the reader.
     bool EntryNotWritten(const Place& place, std::string_view key)
@@ -498,7 +506,7 @@ private:
             if (place.member <= FieldTable::RecognitionBytes) return true;  // its .define line
             const std::size_t begun =
                 lastLine_[Fields().IdOf({Area::FileType, place.entry, FieldTable::Extension})];
-            Add(std::string(key) + ": the file type of " + options_.nameLine(begun) +
+            Add(std::string(key) + ": " + EntryOf("file type", begun) +
                 " has no extension: a save drops it with its lines");
             return true;
         }
@@ -507,7 +515,7 @@ private:
             if (place.member == FieldTable::MethodName) return true;  // its nuke_name line
             const std::size_t begun =
                 lastLine_[Fields().IdOf({Area::Method, place.entry, FieldTable::MethodName})];
-            Add(std::string(key) + ": the nuke method of " + options_.nameLine(begun) +
+            Add(std::string(key) + ": " + EntryOf("nuke method", begun) +
                 " has no name: a save drops it with its lines");
             return true;
         }
@@ -595,7 +603,8 @@ private:
             if (target != 0) {
                 const std::size_t begun =
                     lastLine_[Fields().IdOf({Area::FileType, target, FieldTable::Extension})];
-                Add(key + ": the next load gives this line to the file type of " + options_.nameLine(begun) +
+                Add(key + ": the next load gives this line to " +
+                    (begun == 0 ? std::string("an earlier file type") : EntryOf("file type", begun)) +
                     ", whose extension a save writes the same");
                 return;
             }
