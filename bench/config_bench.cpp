@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "config/config_check.h"
 #include "config/config_reader.h"
 #include "config/config_writer.h"
 #include "config/settings.h"
@@ -211,6 +212,41 @@ void BM_LoadConfigLarge(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.largeBytes.size()));
 }
 BENCHMARK(BM_LoadConfigLarge)->Unit(benchmark::kMillisecond);
+
+// The screen's start: the same load, finding on the way what a save would
+// drop or change of the file, for the box it shows.
+void BM_LoadConfigFindingLarge(benchmark::State& state)
+{
+    Scratch& s = TheScratch();
+    fs::current_path(s.large);
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        ResetSettings();
+        FindingsHead head;
+        benchmark::DoNotOptimize(LoadConfigFinding(head));
+        lines = head.lines;
+    }
+    if (lines == 0) state.SkipWithError("the large file should have lines a save changes");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.largeBytes.size()));
+}
+BENCHMARK(BM_LoadConfigFindingLarge)->Unit(benchmark::kMillisecond);
+
+// --check's two readings of the same file, each finding formatted.
+void BM_CheckLarge(benchmark::State& state)
+{
+    Scratch& s = TheScratch();
+    fs::current_path(s.large);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        ResetSettings();
+        found = 0;
+        CheckReading([](const ReadListener* listener) { LoadConfig(listener); },
+                     [&found](const Finding& f) { found += f.message.size(); });
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.largeBytes.size()));
+}
+BENCHMARK(BM_CheckLarge)->Unit(benchmark::kMillisecond);
 
 // The reference: the same 50 MB, already in memory, only split into lines
 // (CR or LF ends one) with a plain loop.

@@ -262,9 +262,6 @@ struct Loader {
     bool methodRefused = false;
     // namedEntries: the method that per-method lines go to (1 to count), 0 for none.
     std::size_t namedMethod = 0;
-    // The method whose erase was set last, and on which line.
-    const NukeMethod* eraseOf = nullptr;
-    std::size_t eraseLine = 0;
 
     void Tell(Note kind, std::string_view text = {}, std::int64_t number = 0, std::size_t count = 0,
               const void* field = nullptr) const
@@ -288,6 +285,13 @@ struct Loader {
             if (value.size() > N) Tell(Note::ValueCut, field.View(), 0, N, &field);
             Tell(Note::Set, field.View(), 0, 0, &field);
         }
+    }
+
+    // An action of a nuke method switched on or off.
+    void SetFlag(bool& field, bool on)
+    {
+        field = on;
+        if (listener) Tell(Note::Set, on ? "TRUE" : "FALSE", 0, 0, &field);
     }
 
     void StoreToggle(bool& field, std::string_view value, bool trueOnly)
@@ -349,30 +353,20 @@ struct Loader {
             const std::string_view first = FirstWord(piece);
             const bool twoWords = WordCountView(piece) == 2;
             if (Same(piece, "erase") && m.moveto.Empty()) {
-                m.erase = true;
-                eraseOf = &m;
-                eraseLine = lineNo;
+                SetFlag(m.erase, true);
             } else if (Same(first, "moveto") && twoWords) {
-                if (listener && m.erase) {
-                    // The erase is lost on the line that set it; one this
-                    // reading did not see has no line here.
-                    const std::size_t here = lineNo;
-                    lineNo = eraseOf == &m ? eraseLine : 0;
-                    Tell(Note::EraseDropped, rawPiece);
-                    lineNo = here;
-                }
                 m.moveto = SecondWord(piece);
-                m.erase = false;
                 if (listener) Tell(Note::Set, m.moveto.View(), 0, 0, &m.moveto);
+                if (m.erase) SetFlag(m.erase, false);  // moveto overrides erase
             } else if ((Same(first, "external") || Same(first, "extern")) && twoWords) {
                 m.external = SecondWord(piece);
                 if (listener) Tell(Note::Set, m.external.View(), 0, 0, &m.external);
             } else if (Same(piece, "dizit")) {
-                m.dizit = true;
+                SetFlag(m.dizit, true);
             } else if (Same(piece, "notify_user")) {
-                m.notify_user = true;
+                SetFlag(m.notify_user, true);
             } else if (Same(piece, "notify_sysop")) {
-                m.notify_sysop = true;
+                SetFlag(m.notify_sysop, true);
             } else if (Same(first, "remove_credits")) {
                 StoreNumber(m.remove_credits, SecondWord(piece), rawPiece, twoWords);
             } else if (Same(first, "give_credits")) {
@@ -505,6 +499,7 @@ struct Loader {
         if (listener) {
             constexpr std::size_t cap = decltype(d->path)::Capacity;
             if (value.size() > cap) Tell(Note::ValueCut, d->path.View(), 0, cap, &d->path);
+            Tell(Note::Set, d->path.View(), 0, 0, &d->path);
             if (d->path.Empty()) Tell(Note::EmptyEntry);
         }
     }
@@ -577,9 +572,9 @@ struct Loader {
     }
 
     // Before ApplyLine: the next line's number, and what was cut of it.
-    void NextLine(std::size_t cutBytes, std::string_view cutStart)
+    void NextLine(std::size_t number, std::size_t cutBytes, std::string_view cutStart)
     {
-        ++lineNo;
+        lineNo = number;
         rawKey = {};
         if (listener && cutBytes > 0) Tell(Note::LineCut, cutStart, 0, cutBytes);
     }
@@ -644,12 +639,12 @@ void ReadAll(LineReader& reader, const ReadListener* listener)
     loader.listener = Given(listener);
     std::string_view line;
     while (reader.ReadLine(line)) {
-        loader.NextLine(reader.CutBytes(), reader.CutStart());
+        loader.NextLine(reader.LineNumber(), reader.CutBytes(), reader.CutStart());
         loader.ApplyLine(line);
     }
     if (loader.listener && reader.TextAfterCtrlZ()) {
         loader.rawKey = {};
-        if (reader.CtrlZBeganLine()) ++loader.lineNo;
+        loader.lineNo = reader.LineNumber();
         loader.Tell(Note::TextAfterEnd);
     }
     ConfigLinesRead = loader.lineNo;
@@ -682,7 +677,8 @@ void ApplyConfigLines(const std::vector<std::string>& lines, std::size_t firstLi
     for (const std::string& whole : lines) {
         const std::string_view line = whole;
         const std::size_t cut = line.size() > LineReader::MaxLine ? line.size() - LineReader::MaxLine : 0;
-        loader.NextLine(cut, cut > 0 ? line.substr(LineReader::MaxLine, LineReader::CutShown) : std::string_view());
+        loader.NextLine(loader.lineNo + 1, cut,
+                        cut > 0 ? line.substr(LineReader::MaxLine, LineReader::CutShown) : std::string_view());
         loader.ApplyLine(line.substr(0, LineReader::MaxLine));
     }
     FinishLoad();

@@ -25,17 +25,19 @@ struct ReadNote {
         NotNumber,      // text: the value or the action; read as 0
         NumberWraps,    // text: the value; number: what it becomes
         PieceIgnored,   // text: a loglevel or nuke_action piece that matches nothing
-        EraseDropped,   // a nuke_action erase given up for a moveto (text: the piece)
+        EraseDropped,   // a nuke_action erase piece ignored because moveto is set (text: the piece)
         NoComma,        // a .define or .desc value without a comma: ignored; text: the value
         NoFileType,     // a file-type line whose extension has no entry
         NoNukeMethod,   // a per-method line before any nuke_name
         MethodDropped,  // a per-method line of a method refused for a full list
         EmptyEntry,     // a dirfile, nuke_name or .define whose entry the writer leaves out
-        Set,            // field: the field the line set; text: its value as stored
+        Set,            // field: the field the line set; text: its value as stored (TRUE or
+                        // FALSE for a toggle or a nuke action, a number in decimal); a
+                        // moveto that clears erase sets erase to FALSE
         TextAfterEnd,   // bytes after the Ctrl-Z that ends the file (line: the Ctrl-Z's)
     };
     Kind kind = Kind::Set;
-    std::size_t line = 0;     // 1 for the first line
+    std::size_t line = 0;     // 1 for the first line; lines are counted by LF (see LineReader)
     std::string_view key;     // the key as written (first word before "=")
     std::string_view text;
     std::int64_t number = 0;
@@ -51,7 +53,7 @@ using ReadListener = std::function<void(const ReadNote&)>;
 // RunError. A listener, when given, hears about every line.
 bool LoadConfig(const ReadListener* listener = nullptr);
 
-// The number of lines the last LoadConfig read (0 when it read none).
+// The number of the last line the last LoadConfig read (0 when it read none).
 extern std::size_t ConfigLinesRead;
 
 // The errno of the last LoadConfig's failed open of a kor.cfg that exists

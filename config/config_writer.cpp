@@ -416,9 +416,23 @@ void WriteOver(int fd, const struct stat& st, std::string_view text)
 
 }  // namespace
 
+// Every line of the boxes has the same length, which spares a line of any
+// other length the comparisons.
+constexpr std::size_t BoxLineLength = EmptyBoxLine.size();
+template <std::size_t N>
+constexpr bool AllOfBoxLength(const std::array<std::string_view, N>& box)
+{
+    for (std::string_view l : box)
+        if (l.size() != BoxLineLength) return false;
+    return true;
+}
+static_assert(AllOfBoxLength(TitleBox) && AllOfBoxLength(GlobalVariablesBox) && AllOfBoxLength(NukeMethodsBox) &&
+              AllOfBoxLength(FileTypesBox));
+
 bool IsWriterLine(std::string_view line)
 {
     if (line.empty()) return true;
+    if (line.size() != BoxLineLength) return false;
     const auto in = [line](const auto& box) {
         for (std::string_view l : box)
             if (l == line) return true;

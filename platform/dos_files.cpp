@@ -477,12 +477,17 @@ bool LineReader::Fill()
 void LineReader::Consume(const char* terminator)
 {
     pos_ = terminator + 1;
-    if (*terminator == CtrlZ) {
+    if (*terminator == '\n') {
+        ++lfSeen_;
+    } else if (*terminator == CtrlZ) {
         atEnd_ = true;
         ctrlZ_ = true;
     } else if (*terminator == '\r') {
         if (pos_ != end_) {
-            if (*pos_ == '\n') ++pos_;
+            if (*pos_ == '\n') {
+                ++pos_;
+                ++lfSeen_;
+            }
         } else {
             skipLf_ = true;
         }
@@ -514,11 +519,13 @@ bool LineReader::ReadLine(std::string_view& line)
     }
     if (skipLf_) {
         skipLf_ = false;
+        if (*pos_ == '\n') ++lfSeen_;
         if (*pos_ == '\n' && ++pos_ == end_ && !Fill()) {
             atEnd_ = true;
             return false;
         }
     }
+    lineNumber_ = lfSeen_ + 1;
     if (*pos_ == CtrlZ) {  // the end of the file, not an empty line
         atEnd_ = true;
         ctrlZ_ = true;

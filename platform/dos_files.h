@@ -103,6 +103,9 @@ private:
 
 // Reads text lines from an open file or from bytes in memory. A line ends at
 // CR LF, at a lone CR or at a lone LF; a Ctrl-Z (byte 26) ends the file.
+// Lines are numbered as grep -n and editors number them: only an LF begins
+// a new number, so the pieces of a line that a lone CR splits share its
+// number, and so does the empty piece of a CR CR LF.
 // Only the first 255 characters of a line are returned; the rest is skipped.
 // A read error ends the program through RunError with the errno.
 class LineReader {
@@ -115,6 +118,10 @@ public:
     // The next line (without its end), valid until the next call; false at
     // the end of the file.
     bool ReadLine(std::string_view& line);
+
+    // The number of the last line read, counting LFs (1 for the first); after
+    // ReadLine gave false at a Ctrl-Z, the number of the Ctrl-Z's line.
+    std::size_t LineNumber() const { return lineNumber_; }
 
     // For the last line read: how many bytes after its 255th were skipped,
     // and the first of them (up to CutShown bytes).
@@ -140,6 +147,8 @@ private:
     bool skipLf_ = false;
     bool ctrlZ_ = false;
     bool ctrlZLine_ = false;
+    std::size_t lfSeen_ = 0;
+    std::size_t lineNumber_ = 0;
     std::size_t cut_ = 0;
     char cutStart_[CutShown] = {};
     char line_[MaxLine] = {};

@@ -129,7 +129,21 @@ int main(int argc, char** argv)
                                                                          : Verb::Migrate;
         // A verb killed while it saves leaves no new kor.cfg half-written.
         RemoveTempFileOnEndingSignals();
-        return EndVerb(RunVerb(verb, command.setLines, command.bbbsDirectory, command.detailedExitcodes));
+        // --check tells each finding as it reads: standard output takes them
+        // one by one, and a failed write is noticed at the end.
+        int outError = 0;
+        const OutputSink writeOut = [&outError](std::string_view text) {
+            if (outError == 0 && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+                outError = errno != 0 ? errno : ErrDiskFull;
+        };
+        const VerbResult result =
+            RunVerb(verb, command.setLines, command.bbbsDirectory, command.detailedExitcodes, writeOut);
+        if (outError != 0) {
+            if (!result.err.empty()) std::fputs(result.err.c_str(), stderr);
+            std::fprintf(stderr, "zazize: cannot write to standard output: %s\n", std::strerror(outError));
+            return outError == ENOSPC ? ErrDiskFull : outError;
+        }
+        return EndVerb(result);
     }
 
     // One editor at a time, settled before the terminal is touched: on the

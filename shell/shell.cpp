@@ -1,8 +1,10 @@
 #include "shell/shell.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
+#include "config/config_check.h"
 #include "config/config_reader.h"
 #include "config/config_writer.h"
 #include "config/settings.h"
@@ -12,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/program_exit.h"
 #include "platform/video.h"
+#include "screen/mouse_keys.h"
 #include "screen/primitives.h"
 #include "shell/pick_menu.h"
 #include "shell/save_notices.h"
@@ -66,6 +69,33 @@ void BuildMainMenu()
     for (const auto& item : MainMenuItems) main_menu.AddItem(item.View());
 }
 
+// A hand-edited kor.cfg: one box at the start saying how many lines a save
+// would drop or change, the first of them, and where to see them all; a
+// key (or a click on the box) closes it.
+void TellWhatASaveChanges(const FindingsHead& lost)
+{
+    if (lost.lines == 0) return;
+    constexpr int x1 = 3, x2 = 78, width = x2 - x1 - 3;
+    const int y1 = 7;
+    const int y2 = y1 + static_cast<int>(lost.first.size()) + 3;
+    const std::uint8_t back = ColorSet.Entry(ColorEntry::InfoBack);
+    const auto text = static_cast<std::uint8_t>(ColorSet.Entry(ColorEntry::InfoText) + back);
+    SaveScreen();
+    DrawBox(x1, y1, x2, y2, static_cast<std::uint8_t>(ColorSet.Entry(ColorEntry::InfoFrame) + back),
+            ColorSet.Entry(ColorEntry::InfoTitle), ColorSet.Entry(ColorEntry::InfoStyle), " kor.cfg ");
+    DrawShadow(x1, y1, x2, y2);
+    const auto put = [&](int row, const std::string& line) {
+        WriteAt(x1 + 2, row, text, std::string_view(line).substr(0, width));
+    };
+    put(y1 + 1, "A save drops or changes " + std::to_string(lost.lines) + (lost.lines == 1 ? " line" : " lines") +
+                    " of kor.cfg:");
+    int row = y1 + 2;
+    for (const Finding& f : lost.first) put(row++, std::to_string(f.line) + ": " + f.message);
+    put(row, "zazize --check lists them all.");
+    WaitForKeyOrClickIn(x1, y1, x2, y2);
+    RestoreScreen();
+}
+
 // Banner, shaded background, title line, settings loaded, main menu built.
 void StartUp()
 {
@@ -79,9 +109,11 @@ void StartUp()
     TextColor(15);
     TextBackground(7);
     ConsoleWrite(TitleLine);
-    LoadConfig();  // without a readable kor.cfg the presets stay
+    FindingsHead lost;
+    LoadConfigFinding(lost);  // without a readable kor.cfg the presets stay
     TellIfSaveRefused();
     BuildMainMenu();
+    TellWhatASaveChanges(lost);
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
 
+#include "config/config_check.h"
 #include "config/config_reader.h"
 #include "config/config_writer.h"
 #include "config/settings.h"
@@ -39,11 +39,6 @@ std::string Shown(std::string_view cp437)
     return Printable(LocaleIsUtf8() ? Cp437ToUtf8(cp437) : std::string(cp437));
 }
 
-std::string Quoted(std::string_view cp437)
-{
-    return "'" + Shown(cp437) + "'";
-}
-
 // The name kor.cfg has in the current directory (a KOR.CFG is found too).
 std::string ConfigName()
 {
@@ -59,159 +54,10 @@ std::string Here()
     return Printable(buf.data());
 }
 
-bool OnlyBlanks(std::string_view line)
-{
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
 std::string LineName(std::size_t line)
 {
     return "line " + std::to_string(line);
 }
-
-// Hears what the reader decided and turns it into findings; after the
-// reading, Findings adds what the writer would leave out and which of
-// repeated keys win.
-class Checker {
-public:
-    // For --set, nameLine names the LINEs.
-    explicit Checker(std::function<std::string(std::size_t)> nameLine = LineName, bool setLines = false)
-        : nameLine_(std::move(nameLine)), setLines_(setLines)
-    {
-        listener_ = [this](const ReadNote& n) { Take(n); };
-    }
-    Checker(const Checker&) = delete;
-    Checker& operator=(const Checker&) = delete;
-
-    const ReadListener* Listener() const { return &listener_; }
-
-    std::vector<Finding> Findings(const SettingsRecord& settings)
-    {
-        std::vector<Finding> found = found_;
-        const auto add = [&found](std::size_t line, std::string message) {
-            found.push_back({line, std::move(message)});
-        };
-        // A key set more than once: every earlier value that differs from
-        // the last one is lost.
-        for (const auto& [field, sets] : sets_) {
-            const SetBy& winner = sets.back();
-            for (std::size_t i = 0; i + 1 < sets.size(); ++i)
-                if (sets[i].value != winner.value)
-                    add(sets[i].line, Shown(sets[i].key) + ": set again on " + nameLine_(winner.line) + ", which wins");
-        }
-        // What the writer leaves out of a file type.
-        for (const FileType& t : settings.FileTypes) {
-            if (t.extension.Empty()) continue;
-            if (const SetBy* desc = LastSet(&t.desc_length); desc && t.desc_length <= 0)
-                add(desc->line, Shown(desc->key) + ": length " + std::to_string(t.desc_length) +
-                                    " is not above 0: a save drops this line");
-            if (const SetBy* offset = LastSet(&t.recognition_offset);
-                offset && !t.recognition_offset.Empty() && t.recognition_bytes.Empty())
-                add(offset->line, Shown(offset->key) + ": an offset without recognition bytes: a save drops the offset");
-        }
-        // A line the writer would make longer than the reader takes.
-        auto copy = std::make_unique<SettingsRecord>(settings);
-        const std::string text = ComposeConfig(*copy);
-        std::string_view methodName;
-        for (std::size_t start = 0; start < text.size();) {
-            const std::size_t end = text.find("\r\n", start);
-            const std::string_view line = std::string_view(text).substr(start, end - start);
-            start = end + 2;
-            if (line.starts_with("nuke_name=")) methodName = line.substr(10);
-            if (line.size() <= LineReader::MaxLine) continue;
-            std::size_t where = 0;
-            for (const NukeMethod& m : settings.NukeMethods)
-                if (m.name.View() == methodName)
-                    if (const SetBy* named = LastSet(&m.name)) where = named->line;
-            const std::string_view key = line.substr(0, line.find('='));
-            add(where, Shown(key) + " of the nuke method " + Quoted(methodName) + " would be written as a line of " +
-                           std::to_string(line.size()) + " characters: the next load cuts it to 255");
-        }
-        std::stable_sort(found.begin(), found.end(),
-                         [](const Finding& a, const Finding& b) { return a.line < b.line; });
-        found.erase(std::unique(found.begin(), found.end(),
-                                [](const Finding& a, const Finding& b) {
-                                    return a.line == b.line && a.message == b.message;
-                                }),
-                    found.end());
-        return found;
-    }
-
-private:
-    struct SetBy {
-        std::size_t line;
-        std::string key;
-        std::string value;
-    };
-
-    const SetBy* LastSet(const void* field) const
-    {
-        const auto it = sets_.find(field);
-        return it == sets_.end() ? nullptr : &it->second.back();
-    }
-
-    void Take(const ReadNote& n)
-    {
-        const std::string key = Shown(n.key);
-        const auto add = [this, &n](std::string message) { found_.push_back({n.line, std::move(message)}); };
-        const std::string drops = ": a save drops this line";
-        switch (n.kind) {
-        case Kind::Set: sets_[n.field].push_back({n.line, std::string(n.key), std::string(n.text)}); break;
-        case Kind::NotASetting:
-            if (!IsWriterLine(n.text) && !OnlyBlanks(n.text)) add("not a setting (no key and \"=\")" + drops);
-            break;
-        case Kind::UnknownKey: add("unknown key " + Quoted(n.key) + drops); break;
-        case Kind::LineCut:
-            add("longer than 255 characters: the last " + std::to_string(n.count) + " ('" + Shown(n.text) +
-                (n.count > n.text.size() ? "..." : "") + "') are cut");
-            break;
-        case Kind::ValueCut: add(key + ": cut to " + std::to_string(n.count) + " characters: " + Quoted(n.text)); break;
-        case Kind::ListFull:
-            add(key + ": the list is full (" + std::to_string(n.count) + " entries)" + drops);
-            break;
-        case Kind::NotBoolean:
-            add(key + ": " + Quoted(n.text) + " is neither TRUE nor FALSE: read as " + (n.number ? "TRUE" : "FALSE"));
-            break;
-        case Kind::NotNumber: add(key + ": " + Quoted(n.text) + " is not a number: read as 0"); break;
-        case Kind::NumberWraps:
-            add(key + ": " + Quoted(n.text) + " is out of range: read as " + std::to_string(n.number));
-            break;
-        case Kind::PieceIgnored: add(key + ": " + Quoted(n.text) + " matches nothing: a save drops it"); break;
-        case Kind::EraseDropped: add(key + ": erase gives way to moveto: a save drops it"); break;
-        case Kind::NoComma: add(key + ": " + Quoted(n.text) + " has no comma: a save drops it"); break;
-        case Kind::NoFileType:
-            add(key + ": no file type " + Quoted(n.key.substr(0, n.key.find('.'))) + " is defined above" + drops);
-            break;
-        case Kind::NoNukeMethod:
-            add(key + (setLines_ ? ": no nuke_name LINE before it names the method" : ": no nuke_name above" + drops));
-            break;
-        case Kind::MethodDropped: add(key + ": its nuke method did not fit the list" + drops); break;
-        case Kind::EmptyEntry: {
-            std::string upper(n.key);
-            for (char& c : upper)
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-            if (upper == "DIRFILE")
-                add(key + ": empty" + drops);
-            else if (upper == "NUKE_NAME")
-                add(key + ": empty: a save drops the method with its lines");
-            else if (upper.starts_with("NUKE_"))
-                add(key + ": its nuke method has an empty name" + drops);
-            else if (upper.find(".DEFINE") != std::string::npos)
-                add(key + ": no extension before the dot: a save drops the file type with its lines");
-            else
-                add(key + ": its file type has no extension" + drops);
-            break;
-        }
-        case Kind::TextAfterEnd: add("text after the end-of-file mark (Ctrl-Z) is not read: a save drops it"); break;
-        }
-    }
-
-    std::function<std::string(std::size_t)> nameLine_;
-    bool setLines_ = false;
-    ReadListener listener_;
-    std::vector<Finding> found_;
-    std::map<const void*, std::vector<SetBy>> sets_;
-};
 
 // Loads kor.cfg as the screen does at its start, and refuses, as its save
 // would, a file that is there but cannot be read.
@@ -235,18 +81,30 @@ void Print(VerbResult& r)
     r.out = ComposeConfig(Settings);
 }
 
-void Check(VerbResult& r)
+// A finding as a verb tells it: kor.cfg:LINE: message.
+std::string FindingLine(const std::string& name, const Finding& f)
 {
-    bool loaded = false;
-    const std::vector<Finding> found = CheckConfig(loaded);
+    return name + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) + ": " + Shown(f.message) + "\n";
+}
+
+// Each finding is told as it is found, so that nothing grows with the file.
+void Check(VerbResult& r, const OutputSink& writeOut)
+{
+    const std::string name = ConfigName();
+    bool found = false;
+    const bool loaded = CheckConfig([&](const Finding& f) {
+        found = true;
+        const std::string line = FindingLine(name, f);
+        if (writeOut)
+            writeOut(line);
+        else
+            r.out += line;
+    });
     if (!loaded) {
         r.err += "zazize: no kor.cfg in " + Here() + ": a save would write the presets\n";
         return;
     }
-    const std::string name = ConfigName();
-    for (const Finding& f : found)
-        r.out += name + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) + ": " + f.message + "\n";
-    if (!found.empty()) r.status = ExitStatus::CheckFound;
+    if (found) r.status = ExitStatus::CheckFound;
 }
 
 // kor.cfg as it was before a verb changes the settings.
@@ -259,9 +117,9 @@ struct Before {
 Before LoadToChange()
 {
     Before before;
-    Checker fileChecker;
-    before.existed = Load(fileChecker.Listener());
-    before.lost = fileChecker.Findings(Settings);
+    ResetSettings();
+    CheckReading([&before](const ReadListener* listener) { before.existed = Load(listener); },
+                 [&before](const Finding& f) { before.lost.push_back(f); });
     before.composed = Composed(Settings);
     return before;
 }
@@ -278,9 +136,7 @@ void SaveIfChanged(const Before& before, bool detailedExitcodes, VerbResult& r)
         if (detailedExitcodes) r.status = ExitStatus::Unchanged;
         return;
     }
-    for (const Finding& f : before.lost)
-        r.err += "zazize: " + name + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) + ": " + f.message +
-                 "\n";
+    for (const Finding& f : before.lost) r.err += "zazize: " + FindingLine(name, f);
     WriteConfigFile();
     if (!before.existed) r.err += "zazize: " + ConfigName() + " created\n";
 }
@@ -342,21 +198,14 @@ void Set(const std::vector<std::string>& given, bool detailedExitcodes, VerbResu
         if (line >= first && line - first < given.size()) return "'" + Printable(given[line - first]) + "'";
         return LineName(line);
     };
-    Checker setChecker(lineOf, true);
-    ApplyConfigLines(lines, first, setChecker.Listener());
-    // A LINE is refused for what a save does to that LINE; what the LINEs
-    // do to the file's own lines (an erase given way to a moveto) is told.
+    std::vector<Finding> found;
+    CheckReading([&](const ReadListener* listener) { ApplyConfigLines(lines, first, listener); },
+                 [&found](const Finding& f) { found.push_back(f); }, {lineOf, true});
     bool refused = false;
-    std::string toldOfFile;
-    for (const Finding& f : setChecker.Findings(Settings)) {
-        if (f.line >= first) {
-            r.err += "zazize: --set " + lineOf(f.line) + ": " + f.message + "\n";
-            refused = true;
-        } else if (std::none_of(before.lost.begin(), before.lost.end(),
-                                [&f](const Finding& l) { return l.message == f.message; })) {
-            toldOfFile += "zazize: " + ConfigName() + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) +
-                          ": " + f.message + "\n";
-        }
+    for (const Finding& f : found) {
+        r.err += "zazize: --set" + (f.line >= first ? " " + lineOf(f.line) : std::string()) + ": " + Shown(f.message) +
+                 "\n";
+        refused = true;
     }
     if (refused) {
         r.status = ExitStatus::Usage;
@@ -421,15 +270,16 @@ void Migrate(const std::string& given, bool detailedExitcodes, VerbResult& r)
 
 }  // namespace
 
-std::vector<Finding> CheckConfig(bool& loaded)
+bool CheckConfig(const FindingSink& sink)
 {
-    Checker checker;
-    loaded = Load(checker.Listener());
-    return checker.Findings(Settings);
+    bool loaded = false;
+    ResetSettings();
+    CheckReading([&loaded](const ReadListener* listener) { loaded = Load(listener); }, sink);
+    return loaded;
 }
 
 VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines, const std::string& bbbsDirectory,
-                   bool detailedExitcodes)
+                   bool detailedExitcodes, const OutputSink& writeOut)
 {
     VerbResult r;
     // The verbs that write take the same lock as the screen: on the kor.cfg
@@ -456,7 +306,7 @@ VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines, const st
     try {
         switch (verb) {
         case Verb::Print: Print(r); break;
-        case Verb::Check: Check(r); break;
+        case Verb::Check: Check(r, writeOut); break;
         case Verb::Set: Set(setLines, detailedExitcodes, r); break;
         case Verb::Migrate: Migrate(bbbsDirectory, detailedExitcodes, r); break;
         }

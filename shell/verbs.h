@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "config/config_check.h"
 
 // The exit statuses a script can tell apart. None of them is an error number
 // of the run-time error exit (an errno of a file operation, 101 or 203).
@@ -29,6 +33,10 @@ struct VerbResult {
     std::string err;  // standard error
 };
 
+// Where a verb's standard output goes as it is made, when not into
+// VerbResult::out.
+using OutputSink = std::function<void(std::string_view)>;
+
 // Runs a verb on kor.cfg of the current directory: --set and --migrate
 // take the edit lock first (--print and --check read without it), and the
 // run-time error exit becomes its message on standard error and its error
@@ -36,18 +44,13 @@ struct VerbResult {
 // directory of --migrate (as typed in the migration's path box: relative to
 // the current directory, a DOS path through the drive map). Where --set or
 // --migrate finds kor.cfg already so and writes nothing, the status is 0, or
-// Unchanged with detailedExitcodes.
+// Unchanged with detailedExitcodes. With writeOut, --check tells its
+// findings there one by one as it reads instead of gathering them in out.
 VerbResult RunVerb(Verb verb, const std::vector<std::string>& setLines = {}, const std::string& bbbsDirectory = {},
-                   bool detailedExitcodes = false);
+                   bool detailedExitcodes = false, const OutputSink& writeOut = {});
 
-// One line of --check: a line number of kor.cfg (0 for the file as a whole)
-// and what a save does to it.
-struct Finding {
-    std::size_t line = 0;
-    std::string message;
-};
-
-// Reads kor.cfg into Settings (on the presets) and tells every line whose
-// content a save would drop or change, by line. Sets loaded to whether the
-// file was there. Ends through RunError when it cannot be read.
-std::vector<Finding> CheckConfig(bool& loaded);
+// Reads kor.cfg into Settings (on the presets) and tells the sink every
+// line whose content a save would drop or change, in line order, as it
+// reads. False when there is no kor.cfg. Ends through RunError when it
+// cannot be read.
+bool CheckConfig(const FindingSink& sink);

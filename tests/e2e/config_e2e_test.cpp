@@ -36,6 +36,9 @@ TEST(WholeProgramConfig, QuitLeavesTheFileByteForByteAfterEdits)
     const std::string fixture = "tempdir = c:\\temp\nMODE50=no\nloglevel=basics,\n";  // not in the written layout
     WriteFile(dir.Path() / "kor.cfg", fixture);
     TmuxSession t(dir.Path(), Binary);
+    // The start-up box: a save would write mode50 as TRUE.
+    ASSERT_TRUE(t.WaitFor("2: MODE50: 'no' is neither TRUE nor FALSE: read as TRUE"));
+    t.Keys("Space");
     ASSERT_TRUE(t.WaitFor("Main Menu"));
     Key(t, "Down", "Main Menu");
     Key(t, "Enter", "Global Toggles");
@@ -108,4 +111,39 @@ TEST(WholeProgramConfig, AFailedSaveIsToldAndTheProgramGoesOn)
     for (const auto& line : t.ScreenWithHistory()) EXPECT_EQ(line.find("Runtime error"), std::string::npos) << line;
     EXPECT_EQ(ReadFile(dir.Path() / "kor.cfg" / "inside"), "keep");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);  // no temporary file left
+}
+
+// A kor.cfg edited by hand: before the main menu, one box says how many
+// lines a save drops or changes, shows the first of them as LINE: message
+// and points to zazize --check; a key closes it. Once the program has
+// saved the file, the next start goes straight to the main menu.
+TEST(WholeProgramConfig, AHandEditedKorCfgIsToldInABoxAtTheStart)
+{
+    ScratchDir dir;
+    WriteFile(dir.Path() / "kor.cfg", "; node 1, edited by hand\r\ntempdir=c:\\temp\r\nfrob=1\r\nnuke_name=Bad\r\n"
+                                      "nuke_action=erase\r\nnuke_action=moveto c:\\bad\r\n");
+    {
+        TmuxSession t(dir.Path(), Binary);
+        ASSERT_TRUE(t.WaitFor("zazize --check lists them all."));
+        const std::vector<std::string> screen = t.Screen();
+        const auto shows = [&screen](const std::string& text) {
+            for (const auto& line : screen)
+                if (line.find(text) != std::string::npos) return true;
+            return false;
+        };
+        EXPECT_TRUE(shows("A save drops or changes 3 lines of kor.cfg:"));
+        EXPECT_TRUE(shows("1: not a setting (no key and \"=\"): a save drops this line"));
+        EXPECT_TRUE(shows("3: unknown key 'frob': a save drops this line"));
+        EXPECT_TRUE(shows("5: nuke_action: erase gives way to the moveto of line 6: a save drops it"));
+        EXPECT_FALSE(shows("Main Menu"));
+        t.Keys("Space");
+        ASSERT_TRUE(t.WaitFor("Main Menu"));
+        ASSERT_TRUE(Gone(t, "zazize --check"));
+        EXPECT_TRUE(BarOn(t, 6, "Global options")) << "the key that closed the box did nothing else";
+        SaveAndExit(t);
+    }
+    TmuxSession again(dir.Path(), Binary);
+    ASSERT_TRUE(again.WaitFor("Main Menu"));
+    for (const auto& line : again.Screen()) EXPECT_EQ(line.find("zazize --check"), std::string::npos) << line;
+    QuitWithoutSaving(again);
 }

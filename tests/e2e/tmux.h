@@ -281,6 +281,24 @@ inline void OpenMigration(const TmuxSession& t)
     Key(t, "Enter", "BBBS-Path");
 }
 
+// Waits for the main menu, closing with a key the start-up box that a
+// kor.cfg a save would change brings first.
+inline void PastTheStartUpBox(const TmuxSession& t)
+{
+    bool box = false;
+    ASSERT_TRUE(t.WaitUntil([&] {
+        for (const auto& l : t.Screen()) {
+            if (l.find("Main Menu") != std::string::npos) return true;
+            box = box || l.find("zazize --check lists them all.") != std::string::npos;
+        }
+        return box;
+    }));
+    if (box) {
+        t.Keys("Space");
+        ASSERT_TRUE(t.WaitFor("Main Menu"));
+    }
+}
+
 // Leaves the main menu through " Exit (Save) " (Esc puts the bar there) and
 // waits for the program to end with 0.
 inline void SaveAndExit(const TmuxSession& t)

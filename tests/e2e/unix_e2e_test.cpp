@@ -3,8 +3,9 @@
 // sysop may not write to.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -519,13 +520,60 @@ TEST(UnixTool, PrintIsWhatTheScreenSaves)
         EXPECT_EQ(Snapshot(dir.Path()), before) << "--print writes nothing";
 
         TmuxSession t(dir.Path(), Binary);
-        ASSERT_TRUE(t.WaitFor("Main Menu"));
+        PastTheStartUpBox(t);
         t.Keys("Escape");
         ASSERT_TRUE(BarOn(t, 14, "Exit"));
         t.Keys("Enter");
         ASSERT_EQ(t.WaitExit(), 0);
         EXPECT_EQ(ReadFile(dir.Path() / "kor.cfg"), printed.out);
     }
+}
+
+// The peak resident memory (KB) and the exit status of zazize --check in a
+// directory, its output thrown away.
+std::pair<long, int> CheckPeakMemory(const fs::path& dir)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (::chdir(dir.c_str()) == 0) ::execl(Binary.c_str(), "zazize", "--check", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return {-1, -1};
+    return {usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// --check tells its findings as it reads: its memory is the same for a file
+// of 1 MB and one of 64 MB where every other line is one a save drops.
+TEST(UnixTool, CheckMemoryDoesNotGrowWithTheFile)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory for a while";
+#endif
+    std::string chunk;
+    for (int i = 0; i < 2000; ++i)
+        chunk += "tempdir=c:\\temp\r\nmy note " + std::to_string(i) + "\r\nunknown_" + std::to_string(i) +
+                 "=x\r\nuse4dos=yes\r\nzip.define=0,PK\r\nzip.name=Zip\r\n";
+    ScratchDir small;
+    ScratchDir large;
+    std::string bytes;
+    while (bytes.size() < (1u << 20)) bytes += chunk;
+    WriteFile(small.Path() / "kor.cfg", bytes);
+    {
+        std::ofstream f(large.Path() / "kor.cfg", std::ios::binary);
+        for (std::size_t written = 0; written < (64u << 20); written += bytes.size()) f << bytes;
+    }
+    const auto [smallPeak, smallStatus] = CheckPeakMemory(small.Path());
+    const auto [largePeak, largeStatus] = CheckPeakMemory(large.Path());
+    EXPECT_EQ(smallStatus, 80);
+    EXPECT_EQ(largeStatus, 80);
+    ASSERT_GT(smallPeak, 0);
+    EXPECT_LT(largePeak - smallPeak, 8 * 1024) << "KB more for 64 MB than for 1 MB";
 }
 
 // The verbs from a shell script: the statuses it can tell apart, the

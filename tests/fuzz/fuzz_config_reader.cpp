@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the configuration reader as the text of kor.cfg.
 // Checks that no list grows beyond its capacity, no text beyond its field's,
-// no unnamed log bit is set, and that the result can be written out again.
+// no unnamed log bit is set, that the result can be written out again, and
+// that the check of the same bytes tells its findings in line order.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "config/config_check.h"
 #include "config/config_reader.h"
 #include "config/config_writer.h"
 #include "config/settings.h"
@@ -66,5 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ApplyConfigText(text);
     CheckSettings(Settings);
     if (Settings.DirFiles.Count() > dirs) __builtin_trap();
+
+    // The check of the same bytes tells its findings in line order, each on
+    // a line, and leaves the settings as one reading does.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    ResetSettings();
+    std::size_t last = 1;
+    CheckReading([bytes](const ReadListener* listener) { ApplyConfigText(bytes, listener); },
+                 [&last](const Finding& f) {
+                     if (f.line < last || f.message.empty()) __builtin_trap();
+                     last = f.line;
+                 });
+    CheckSettings(Settings);
+    if (ComposeConfig(Settings) != text) __builtin_trap();
     return 0;
 }

@@ -1,6 +1,8 @@
 // The DOS-name layer: name conversion, path mapping, wildcard search, files
 // and text lines.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -337,6 +339,47 @@ TEST(LineReader, LineRules)
     for (const auto& c : cases) EXPECT_EQ(SplitLines(c.bytes), c.lines) << c.what;
 }
 
+// The number of each line read, and of the Ctrl-Z's line when one ends the
+// file (0 otherwise).
+std::vector<std::size_t> LineNumbers(LineReader& r)
+{
+    std::vector<std::size_t> numbers;
+    std::string_view line;
+    while (r.ReadLine(line)) numbers.push_back(r.LineNumber());
+    numbers.push_back(r.CtrlZBeganLine() || r.TextAfterCtrlZ() ? r.LineNumber() : 0);
+    return numbers;
+}
+
+std::vector<std::size_t> LineNumbers(std::string_view bytes)
+{
+    LineReader r(bytes);
+    return LineNumbers(r);
+}
+
+// Lines are numbered as grep -n numbers them: only an LF begins a new
+// number, whatever the reader splits at.
+TEST(LineReader, LineNumbersCountLfsAsGrepDoes)
+{
+    using Numbers = std::vector<std::size_t>;
+    const struct {
+        const char* what;
+        std::string bytes;
+        Numbers numbers;  // of each line, then of the Ctrl-Z's line or 0
+    } cases[] = {
+        {"CR LF", "a\r\nb\r\nc\r\n", {1, 2, 3, 0}},
+        {"lone LF", "a\nb\n", {1, 2, 0}},
+        {"a lone CR splits a line but keeps its number", "a\rb\r\nc\r\n", {1, 1, 2, 0}},
+        {"a file of lone CRs is one line", "a\rb\rc\r", {1, 1, 1, 0}},
+        {"CR CR LF: the empty piece shares the number", "a\r\r\nb\r\r\nc", {1, 1, 2, 2, 3, 0}},
+        {"LF CR: the CR begins line 2", "a\n\rb", {1, 2, 2, 0}},
+        {"empty lines", "\r\n\n\r\nx", {1, 2, 3, 4, 0}},
+        {"Ctrl-Z inside a line", "a\r\nb\x1A" "c\r\n", {1, 2, 2}},
+        {"Ctrl-Z at a line start", "a\r\n\x1A" "b", {1, 2}},
+        {"a cut line is one line", std::string(300, 'x') + "\r\nnext\r\n", {1, 2, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LineNumbers(c.bytes), c.numbers) << c.what;
+}
+
 // Lines that cross the file's read buffer come out as from memory.
 TEST(LineReader, FileAgreesWithMemoryAcrossBuffers)
 {
@@ -352,6 +395,14 @@ TEST(LineReader, FileAgreesWithMemoryAcrossBuffers)
         if (size > 65536) bytes[65536] = '\n';
         WriteFile("lines.txt", bytes);
         EXPECT_EQ(SplitFileLines("lines.txt"), SplitLines(bytes)) << "size " << size;
+        DosFile f;
+        ASSERT_EQ(f.OpenRead("lines.txt"), 0);
+        LineReader r(f);
+        const std::vector<std::size_t> numbers = LineNumbers(r);
+        EXPECT_EQ(numbers, LineNumbers(bytes)) << "size " << size;
+        ASSERT_GE(numbers.size(), 2u);
+        EXPECT_EQ(numbers[numbers.size() - 2], 1 + std::count(bytes.begin(), bytes.end() - 1, '\n'))
+            << "the last line's number is one more than the LFs before it";
     }
     std::string longLine(70000, 'q');
     WriteFile("long.txt", longLine + "\r\nend");

@@ -53,7 +53,7 @@ private:
                                       "DirFile", "FileTypes", "FileType Configuration", "NukeMethods",
                                       "NukeMethod", "BBBS-Path", "Could not find external.bbb",
                                       "Getting archivers", "Searching for dirfiles", "Setting up variables",
-                                      "Migrate Status"})
+                                      "Migrate Status", "A save drops or changes"})
                 if (text.find(title) != std::string::npos) seen.insert(title);
         }
     }
@@ -73,6 +73,9 @@ TEST(Row25, HoldsOnlyTheBackgroundOnEveryScreen)
     HeadlessScreen screen;
     const std::string bbbs = (SourceDir / "examples/bbbs").string() + "/";
     const KeyScript keys =
+        // The start-up box: the file's erase beside a moveto, which a save
+        // drops.
+        KeyScript{Space} +
         // Global options: every field, then out; both toggle forms likewise.
         KeyScript{Enter} + Times(10, Down) + KeyScript{Esc} +
         KeyScript{Down, Enter} + Times(9, Down) + KeyScript{Esc} +
@@ -102,7 +105,7 @@ TEST(Row25, HoldsOnlyTheBackgroundOnEveryScreen)
     for (const char* title : {"Main Menu", "Global Options", "Global Toggles", "LogLevel Toggles", "DirFiles", "DirFile",
                               "FileTypes", "FileType Configuration", "NukeMethods", "BBBS-Path",
                               "Could not find external.bbb", "Getting archivers", "Searching for dirfiles",
-                              "Setting up variables", "Migrate Status"})
+                              "Setting up variables", "Migrate Status", "A save drops or changes"})
         EXPECT_EQ(watcher.seen.count(title), 1u) << "the walk never met " << title;
     // The closing screen: the console text on a cleared screen.
     for (int col = 1; col <= 80; ++col) {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 #include <cerrno>
 #include <filesystem>
@@ -29,6 +31,14 @@ int RunProgram()
         return -1;
     }
     return -2;
+}
+
+// n cells of the shaded background.
+std::string Shade(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "░";
+    return s;
 }
 
 int BarRow()
@@ -290,6 +300,71 @@ TEST(Shell, AFailedSaveNamesTheErrorAndWhatBecameOfKorCfg)
             [] {
                 EXPECT_EQ(BarRow(), 14);
                 EXPECT_EQ(Settings.tempdir.Str(), "c:\\new");
+// A hand-edited kor.cfg: one box at the start with how many lines a save
+// drops or changes and the first of them; a key closes it and the main
+// menu is there.
+TEST(Shell, AHandEditedKorCfgIsToldInOneBoxAtTheStart)
+{
+    TempWorkDir dir;
+    {
+        std::ofstream f("kor.cfg", std::ios::binary);
+        f << "tempdir=c:\\temp\r\nfrob=1\r\nuse4dos=yes\r\nzip.define=0,PK\r\nzip.desc=5,0\r\nA note\r\n"
+             "tempdir=c:\\tmp\r\n";
+    }
+    HeadlessScreen screen;
+    StepHost host({
+        [] {
+            const auto inside = [](std::string text) { return "║ " + text.append(73 - text.size(), ' ') + "║"; };
+            std::string top = "┌══┤ kor.cfg ├", bottom = "└";
+            for (int i = 0; i < 61; ++i) top += "═";
+            for (int i = 0; i < 74; ++i) bottom += "═";
+            const std::string rows[] = {
+                top + "┐",
+                inside("A save drops or changes 5 lines of kor.cfg:"),
+                inside("1: tempdir: set again on line 7, which wins"),
+                inside("2: unknown key 'frob': a save drops this line"),
+                inside("3: use4dos: 'yes' is neither TRUE nor FALSE: read as FALSE"),
+                inside("5: zip.desc: length 0 is not above 0: a save drops this line"),
+                inside("zazize --check lists them all."),
+                bottom + "┘",
+            };
+            for (int row = 7; row <= 14; ++row) {
+                EXPECT_EQ(ScreenText(row, 3, 78), rows[row - 7]) << row;
+                EXPECT_TRUE(AttrsAre(row, 3, 78, 0x2F)) << row;
+            }
+            EXPECT_TRUE(AttrsAre(15, 5, 80, 0x08));  // the shadow
+            PushKeyCode(KeyCode::Enter);
+        },
+        [] {
+            EXPECT_EQ(BarRow(), 6);
+            EXPECT_EQ(ScreenText(10, 30, 70), Shade(41));  // the box is gone
+        },
+    });
+    InstallHost(&host);
+    EXPECT_EQ(RunProgram(), -1);
+}
+
+// No box for the presets (no kor.cfg) or for a file the program wrote.
+TEST(Shell, NoBoxAtTheStartForThePresetsOrAFileTheProgramWrote)
+{
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "a file the program wrote" : "the presets");
+        TempWorkDir dir;
+        if (written) {
+            std::filesystem::copy_file(std::filesystem::path(ZAZIZE_SOURCE_DIR) / "tests/data/full.kor.cfg",
+                                       "kor.cfg");
+            // Hand edits, then the program's own save.
+            std::ofstream(std::filesystem::path("kor.cfg"), std::ios::binary | std::ios::app)
+                << "frob=1\r\nnote\r\n";
+            HeadlessScreen screen;
+            HeadlessScreen::Keys({KeyCode::Enter, KeyCode::Up, KeyCode::Enter});  // the box, then Exit (Save)
+            ASSERT_EQ(RunProgram(), 0);
+        }
+        HeadlessScreen screen;
+        StepHost host({
+            [] {
+                EXPECT_EQ(BarRow(), 6);
+                EXPECT_EQ(ScreenText(7, 30, 78), Shade(49));
             },
         });
         InstallHost(&host);

@@ -136,7 +136,7 @@ TEST_F(Verbs, CheckTellsEachLineASaveDropsOrChanges)
         {CrLf({"zip.define=5,"}), "kor.cfg:1: zip.define: an offset without recognition bytes: a save drops the offset\n"},
         {CrLf({"nuke_name=", "nuke_lookfor=x"}),
          "kor.cfg:1: nuke_name: empty: a save drops the method with its lines\n"
-         "kor.cfg:2: nuke_lookfor: its nuke method has an empty name: a save drops this line\n"},
+         "kor.cfg:2: nuke_lookfor: the nuke method of line 1 has no name: a save drops it with its lines\n"},
         {CrLf({"tempdir=c:\\a"}) + "\x1a" + "old text\r\n",
          "kor.cfg:2: text after the end-of-file mark (Ctrl-Z) is not read: a save drops it\n"},
         // Kept as written: the case of keys, spaces, a repeated equal value,
@@ -157,6 +157,100 @@ TEST_F(Verbs, CheckTellsEachLineASaveDropsOrChanges)
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(ReadFile("kor.cfg"), c.text) << "nothing written";
     }
+}
+
+// The line a save changes, each on its own number and no other: the line
+// whose value is lost rather than the one that wins over it, every line of
+// an entry a save leaves out, values the save writes otherwise, control
+// characters, and numbers counted by LF as grep -n counts them.
+TEST_F(Verbs, CheckNamesEveryChangedLineOnItsOwnNumberAndNoOther)
+{
+    const std::string m200(200, 'm');
+    const std::string x60(60, 'x');
+    const std::string r243(243, 'r');
+    const struct {
+        std::string text;
+        std::string report;
+    } cases[] = {
+        // An erase that a later line's moveto overrides: the erase's line.
+        {CrLf({"nuke_name=X", "nuke_action=erase", "nuke_action=moveto c:\\y"}),
+         "kor.cfg:2: nuke_action: erase gives way to the moveto of line 3: a save drops it\n"},
+        // A composed nuke_action past 255 characters: the line whose piece
+        // the next load cuts, not the nuke_name line.
+        {CrLf({"nuke_name=X", "nuke_action=moveto c:\\" + m200 + ",notify_user", "nuke_action=external " + x60}),
+         "kor.cfg:3: nuke_action: a save writes the method's actions as a line of 305 characters, and the next "
+         "load cuts external '" + x60 + "' from it\n"},
+        // A recycle_bin that a save gives its backslash; the 256-character
+        // line that a save writes for a 243-character one comes back as it
+        // stands (only its backslash is cut, and the load puts it back).
+        {CrLf({"recycle_bin=c:\\kor\\recycle"}),
+         "kor.cfg:1: recycle_bin: a save writes it with a backslash at the end: 'c:\\kor\\recycle\\'\n"},
+        {CrLf({"recycle_bin=" + r243}),
+         "kor.cfg:1: recycle_bin: a save writes it with a backslash at the end: '" + r243 + "\\'\n"},
+        {CrLf({"recycle_bin=" + r243 + "\\"}), ""},
+        {CrLf({"recycle_bin=c:\\kor\\recycle\\"}), ""},
+        // Two .desc lines of length 0: both dropped; a .desc that sets
+        // nothing but the presets loses nothing.
+        {CrLf({"zip.define=0,PK", "zip.desc=5,0", "zip.desc=5,0"}),
+         "kor.cfg:2: zip.desc: length 0 is not above 0: a save drops this line\n"
+         "kor.cfg:3: zip.desc: length 0 is not above 0: a save drops this line\n"},
+        {CrLf({"zip.define=0,PK", "zip.desc=,0"}), ""},
+        // Extensions that differ only by an accented capital: the save
+        // writes both in small letters and the next load merges them.
+        {CrLf({"a\x90.define=0,PK", "a\x90.name=One", "a\x82.define=1,XX", "a\x82.name=Two", "a\x82.predesc=p"}),
+         // (the test runs in the C locale: code page 437 as it stands)
+         "kor.cfg:1: a\x90.define: extension 'A\x90' comes back from the next load as 'A\x82'\n"
+         "kor.cfg:2: a\x90.name: name 'One' comes back from the next load as 'Two'\n"
+         "kor.cfg:4: a\x82.name: the next load gives this line to the file type of line 1, whose extension a "
+         "save writes the same\n"
+         "kor.cfg:5: a\x82.predesc: the next load gives this line to the file type of line 1, whose extension "
+         "a save writes the same\n"},
+        // Every line of an entry a save leaves out.
+        {CrLf({".define=0,PK", ".name=Foo", ".expand.dos=x", "nuke_name=", "nuke_action=erase", "nuke_lookfor=q",
+               "tempdir=c:\\t"}),
+         "kor.cfg:1: .define: no extension before the dot: a save drops the file type with its lines\n"
+         "kor.cfg:2: .name: the file type of line 1 has no extension: a save drops it with its lines\n"
+         "kor.cfg:3: .expand.dos: the file type of line 1 has no extension: a save drops it with its lines\n"
+         "kor.cfg:4: nuke_name: empty: a save drops the method with its lines\n"
+         "kor.cfg:5: nuke_action: the nuke method of line 4 has no name: a save drops it with its lines\n"
+         "kor.cfg:6: nuke_lookfor: the nuke method of line 4 has no name: a save drops it with its lines\n"},
+        // A value set again: the lines whose value is lost, not those whose
+        // value the winner repeats.
+        {CrLf({"tempdir=A", "tempdir=B", "tempdir=A"}), "kor.cfg:2: tempdir: set again on line 3, which wins\n"},
+        // Line numbers as grep -n counts them: CR CR LF ends one line, and
+        // a lone CR inside a line begins none.
+        {"tempdir=a\r\r\nfrob=1\r\nlogfile=b\rbad=2\r\nzzz=3\r\n",
+         "kor.cfg:2: unknown key 'frob': a save drops this line\n"
+         "kor.cfg:3: unknown key 'bad': a save drops this line\n"
+         "kor.cfg:4: unknown key 'zzz': a save drops this line\n"},
+        {"note\nfrob=1\r\n", "kor.cfg:1: not a setting (no key and \"=\"): a save drops this line\n"
+                             "kor.cfg:2: unknown key 'frob': a save drops this line\n"},
+        // A control character in a value, which the screen never lets in.
+        {CrLf({"tempdir=/a\x1b]0;x\x07" "b"}),
+         "kor.cfg:1: tempdir: holds the control character 0x1B, which the screen does not let into a value\n"},
+        {CrLf({"logfile=a\tb"}),
+         "kor.cfg:1: logfile: holds the control character 0x09, which the screen does not let into a value\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        WriteFile("kor.cfg", c.text);
+        const VerbResult r = RunVerb(Verb::Check);
+        EXPECT_EQ(r.out, c.report);
+        EXPECT_EQ(r.status, c.report.empty() ? 0 : ExitStatus::CheckFound);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// --check tells each finding as it reads when given somewhere to tell it.
+TEST_F(Verbs, CheckTellsItsFindingsAsItReads)
+{
+    WriteFile("kor.cfg", CrLf({"frob=1", "tempdir=c:\\a", "bogus=2"}));
+    std::vector<std::string> told;
+    const VerbResult r = RunVerb(Verb::Check, {}, {}, false, [&told](std::string_view text) { told.emplace_back(text); });
+    EXPECT_EQ(r.status, ExitStatus::CheckFound);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(told, (std::vector<std::string>{"kor.cfg:1: unknown key 'frob': a save drops this line\n",
+                                              "kor.cfg:3: unknown key 'bogus': a save drops this line\n"}));
 }
 
 TEST_F(Verbs, CheckIsQuietOnAFileTheProgramWrote)
