@@ -211,7 +211,6 @@ void Set(const std::vector<std::string>& given, bool detailedExitcodes, VerbResu
         r.status = ExitStatus::Usage;
         return;
     }
-    r.err += toldOfFile;
     SaveIfChanged(before, detailedExitcodes, r);
 }
 

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <filesystem>
-#include <fstream>
 
 #include <cerrno>
 #include <filesystem>
@@ -300,6 +298,16 @@ TEST(Shell, AFailedSaveNamesTheErrorAndWhatBecameOfKorCfg)
             [] {
                 EXPECT_EQ(BarRow(), 14);
                 EXPECT_EQ(Settings.tempdir.Str(), "c:\\new");
+            },
+        });
+        InstallHost(&host);
+        EXPECT_EQ(RunProgram(), -1);
+        InjectedSaveFailure = {};
+        const auto names = std::distance(std::filesystem::directory_iterator("."), {});
+        EXPECT_EQ(names, c.secondName ? 2 : 1);  // no new file left beside it
+    }
+}
+
 // A hand-edited kor.cfg: one box at the start with how many lines a save
 // drops or changes and the first of them; a key closes it and the main
 // menu is there.
@@ -369,8 +377,5 @@ TEST(Shell, NoBoxAtTheStartForThePresetsOrAFileTheProgramWrote)
         });
         InstallHost(&host);
         EXPECT_EQ(RunProgram(), -1);
-        InjectedSaveFailure = {};
-        const auto names = std::distance(std::filesystem::directory_iterator("."), {});
-        EXPECT_EQ(names, c.secondName ? 2 : 1);  // no new file left beside it
     }
 }
