@@ -398,7 +398,6 @@ struct Loader {
             return;
         }
         FileType& t = *found;
-        if (listener && !define && t.extension.Empty()) Tell(Note::EmptyEntry);  // a type the writer leaves out
         const auto has = [suffixes](Suffix s) { return (suffixes & s) != 0; };
         if (!define && has(SufName)) Store(t.name, value);
         if (has(SufPreDesc)) Store(t.predesc, value);
@@ -468,7 +467,6 @@ struct Loader {
     {
         NukeMethod* m = CurrentMethod();
         if (!m && listener) Tell(methodRefused ? Note::MethodDropped : Note::NoNukeMethod);
-        if (m && listener && m->name.Empty()) Tell(Note::EmptyEntry);  // a method the writer leaves out
         return m;
     }
 

@@ -287,7 +287,10 @@ TEST(Shell, AFailedSaveNamesTheErrorAndWhatBecameOfKorCfg)
         HeadlessScreen screen;
         InjectedSaveFailure = c.failure;
         StepHost host({
-            [] { EditTempDirAndSave(); },
+            [] {
+                PushKeyCode(KeyCode::Enter);  // closes the start-up box of the line of blanks
+                EditTempDirAndSave();
+            },
             [&] {
                 const int row = RowHolding(c.error);
                 ASSERT_NE(row, 0);

@@ -420,9 +420,9 @@ TEST_F(Verbs, SetRefusesALineOnlyForWhatHappensToIt)
          "tempdir=/t\r\n"},
         // A LINE whose entry a save leaves out.
         {{".define=0,XX"}, {".name=Foo"}, ExitStatus::Usage,
-         "zazize: --set '.name=Foo': .name: its file type has no extension: a save drops this line\n", ""},
+         "zazize: --set '.name=Foo': .name: its file type has no extension: a save drops it with its lines\n", ""},
         {{"nuke_name=", "nuke_lookfor=old"}, {"nuke_name=", "nuke_lookfor=new"}, ExitStatus::Usage,
-         "zazize: --set 'nuke_lookfor=new': nuke_lookfor: its nuke method has an empty name: a save drops this line\n",
+         "zazize: --set 'nuke_lookfor=new': nuke_lookfor: its nuke method has no name: a save drops it with its lines\n",
          ""},
     };
     for (const auto& c : cases) {
