@@ -247,7 +247,7 @@ std::string ScreenRenderer::Update(const CellBuffer& cells, bool cursor_visible,
     if (TooSmall()) {
         if (!notice_shown_) {
             ClearAll(out);
-            const std::string notice = "ZazIze needs a terminal of at least 80x24; this one is " +
+            const std::string notice = "ZazIze needs a terminal of at least 80x23; this one is " +
                                        std::to_string(cols_) + "x" + std::to_string(rows_) +
                                        ". Please enlarge it, or press Ctrl+C to leave without saving.";
             // Word-wrapped to the width, short of the last column.

@@ -14,7 +14,7 @@ constexpr std::string_view Usage = "Usage: zazize [OPTION]... [VERB] [[--] DIREC
 
 constexpr std::string_view Description =
     "Edit kor.cfg, the configuration file of the Korvane file-area manager,\n"
-    "in full-screen menus and forms (a terminal of 80x24 or larger).\n"
+    "in full-screen menus and forms (a terminal of 80x23 or larger).\n"
     "\n"
     "The file edited is kor.cfg in DIRECTORY, or in the current directory when\n"
     "none is given; with a DIRECTORY the program works exactly as if started\n"

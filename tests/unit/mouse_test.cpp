@@ -90,7 +90,7 @@ MouseReport Report(MouseButton button, int column, int row, bool release = false
 }
 
 // The screen stands centred in a larger terminal, or shows rows 1 to 24 on
-// one of 24 rows: a report is placed on the screen's cells, and one outside
+// one of 24 rows and 1 to 23 on one of 23: a report is placed on the screen's cells, and one outside
 // them, or one that is not a click or a turn of the wheel, is not the
 // program's.
 TEST(Mouse, ReportsReachTheScreenOnlyOnItsCells)
@@ -109,6 +109,8 @@ TEST(Mouse, ReportsReachTheScreenOnlyOnItsCells)
         {Report(MouseButton::Left, 5, 0), 0, 0, 25, false, 0, 0},
         {Report(MouseButton::Left, 80, 25), 0, 0, 24, false, 0, 0},  // row 25 is not shown
         {Report(MouseButton::Left, 80, 24), 0, 0, 24, true, 80, 24},
+        {Report(MouseButton::Left, 40, 24), 0, 0, 23, false, 0, 0},  // nor row 24 on 23 rows
+        {Report(MouseButton::Left, 40, 23), 0, 0, 23, true, 40, 23},
         {Report(MouseButton::Left, 31, 9), 20, 7, 25, true, 11, 2},   // a 120x40 terminal
         {Report(MouseButton::Left, 20, 9), 20, 7, 25, false, 0, 0},   // left of the screen
         {Report(MouseButton::Left, 101, 9), 20, 7, 25, false, 0, 0},  // right of it

@@ -1,5 +1,5 @@
 // Every terminal type a sysop is likely to meet, in a UTF-8 locale and in the
-// C locale, at 80x25 and 80x24: the main menu and the Global options form as
+// C locale, at 80x25, 80x24 and 80x23: the main menu and the Global options form as
 // the renderer sends them, replayed through a terminal model that behaves as
 // xterm does (G1 ASCII until designated; in the C locale bytes, not UTF-8),
 // show the intended frames, shade and colours; and the types that report
@@ -102,7 +102,7 @@ TEST(TerminalMatrix, EveryTypeEveryLocaleBothHeightsShowsTheIntendedCells)
                 ASSERT_EQ(depth, choice == ColorChoice::Pc ? c.pc : c.terminal) << c.term;
                 const bool mouse = MouseWanted(caps, "", true);
                 EXPECT_EQ(mouse, c.mouse) << c.term;
-                for (const int rows : {25, 24}) {
+                for (const int rows : {25, 24, 23}) {
                     SCOPED_TRACE(std::string(c.term) + (utf8 ? " UTF-8 " : " C ") + env.zazize_colors.data() +
                                  " 80x" + std::to_string(rows));
                     ScreenRenderer r(caps, depth);
