@@ -74,6 +74,14 @@ void ScreenRenderer::Resize(int columns, int rows)
     notice_shown_ = false;
 }
 
+void ScreenRenderer::SetUtf8(bool utf8)
+{
+    caps_.utf8 = utf8;
+    pen_.acs = -1;
+    valid_ = false;
+    notice_shown_ = false;
+}
+
 std::string ScreenRenderer::Begin()
 {
     valid_ = false;

@@ -40,6 +40,11 @@ public:
     int OriginRow() const { return origin_y_; }
     bool Monochrome() const { return depth_ == ColorDepth::Mono; }
 
+    // Whether the terminal is sent UTF-8, or ASCII and its line-drawing set;
+    // settled once the terminal has been asked, before the first frame.
+    void SetUtf8(bool utf8);
+    const TermCaps& Caps() const { return caps_; }
+
     // Whether Begin turns click reporting on (and End off again).
     void SetMouse(bool on) { mouse_ = on; }
     bool Mouse() const { return mouse_; }

@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/program_exit.h"
+#include "platform/term_charset.h"
 #include "platform/video.h"
 
 namespace {
@@ -131,7 +132,11 @@ TerminalHost::TerminalHost(bool mouse_allowed)
         problem_ = "the screen and keyboard must be a terminal";
         return;
     }
-    const bool utf8 = LocaleIsUtf8();
+    const bool locale_utf8 = LocaleIsUtf8();
+    const char* charset = getenv("ZAZIZE_CHARSET");
+    const CharsetChoice charset_choice = ChooseCharset(charset != nullptr ? charset : "");
+    // Until the terminal has answered (where it is asked), the locale's.
+    const bool utf8 = DecideUtf8(locale_utf8, charset_choice, std::nullopt);
     TermCaps caps;
     if (!LoadTermCaps("", utf8, caps, STDOUT_FILENO)) {
         const char* term = getenv("TERM");
@@ -191,7 +196,42 @@ TerminalHost::TerminalHost(bool mouse_allowed)
 
     QuerySize();
     WriteAll(renderer_->Begin());
+    if (CharsetProbeWanted(locale_utf8, charset_choice)) ProbeCharset(locale_utf8);
     ready_ = true;
+}
+
+void TerminalHost::ProbeCharset(bool locale_utf8)
+{
+    // On the alternate screen, before the first frame: the frame clears the
+    // screen, and the character with it.
+    WriteAll(CharsetProbe(renderer_->Caps()));
+    decoded_.clear();
+    const std::optional<CursorPosition> answer = AwaitPositionReport(
+        *decoder_, decoded_, [this](int ms) { return ReadWithin(ms); }, CharsetProbeWaitMs);
+    if (DecideUtf8(locale_utf8, CharsetChoice::Locale, answer)) {
+        renderer_->SetUtf8(true);
+        decoder_->SetUtf8(true);  // the terminal sends what it decodes
+        const std::string restore = renderer_->End();
+        sig.restore_len = std::min(restore.size(), sizeof sig.restore);
+        std::memcpy(sig.restore, restore.data(), sig.restore_len);
+    }
+    // Keys typed while the program waited count as typed.
+    TakeDecoded();
+}
+
+std::string TerminalHost::ReadWithin(int timeout_ms)
+{
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int n;
+    while ((n = poll(&p, 1, timeout_ms)) < 0 && errno == EINTR) {
+    }
+    if (n <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return {};
+    char buf[4096];
+    ssize_t got;
+    while ((got = read(STDIN_FILENO, buf, sizeof buf)) < 0 && errno == EINTR) {
+    }
+    if (got <= 0) return {};
+    return std::string(buf, static_cast<std::size_t>(got));
 }
 
 TerminalHost::~TerminalHost()
@@ -308,6 +348,11 @@ void TerminalHost::ReadInput(int timeout_ms, bool may_time_out)
             decoder_->Feed(std::string_view(buf, static_cast<std::size_t>(got)), decoded_);
         }
     }
+    TakeDecoded();
+}
+
+void TerminalHost::TakeDecoded()
+{
     // Keys typed while the terminal is too small to show the screen would
     // act unseen: they are dropped.
     if (renderer_->TooSmall()) return;

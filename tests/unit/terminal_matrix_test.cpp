@@ -6,13 +6,16 @@
 // the mouse get click reporting, turned on and off with the terminal.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/key_decoder.h"
 #include "platform/mouse.h"
 #include "platform/program_exit.h"
 #include "platform/screen_renderer.h"
 #include "platform/term_caps.h"
+#include "platform/term_charset.h"
 #include "platform/term_colors.h"
 #include "shell/shell.h"
 #include "shown_screen.h"
@@ -135,4 +138,111 @@ TEST(TerminalMatrix, EveryTypeEveryLocaleBothHeightsShowsTheIntendedCells)
             }
         }
     }
+}
+
+namespace {
+
+// How the terminal's answer to the probe reaches the program.
+enum class Arrives : std::uint8_t {
+    Whole,   // in one read, after a key typed meanwhile
+    Split,   // cut in the middle, across two reads
+    Never,   // nothing comes within the wait
+    Late,    // after the wait, among the keys
+};
+
+struct ProbeCase {
+    const char* name;
+    const char* term;
+    bool decodes_utf8;  // the terminal model: UTF-8, or bytes as characters
+    Arrives arrives;
+    bool utf8;          // the program's decision
+};
+
+// In the C locale the program asks the terminal what it decodes. PuTTY
+// decodes UTF-8 whatever the server's locale (and then ignores the switch to
+// the line-drawing set); xterm in the C locale takes bytes as characters.
+const ProbeCase ProbeCases[] = {
+    {"putty answers as UTF-8", "putty", true, Arrives::Whole, true},
+    {"xterm answers as UTF-8", "xterm-256color", true, Arrives::Whole, true},
+    {"xterm answers as bytes", "xterm-256color", false, Arrives::Whole, false},
+    {"putty answers as bytes", "putty", false, Arrives::Whole, false},
+    {"answer split across reads", "putty", true, Arrives::Split, true},
+    {"no answer: the locale decides", "putty", true, Arrives::Never, false},
+    {"a late answer: the locale decides, the answer is no key", "putty", true, Arrives::Late, false},
+};
+
+}  // namespace
+
+TEST(TerminalMatrix, TheCLocaleAsksTheTerminalWhatItDecodes)
+{
+    const Screens& screens = TheScreens();
+    for (const ProbeCase& c : ProbeCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CharsetProbeWanted(false, CharsetChoice::Locale));
+        TermCaps caps;
+        ASSERT_TRUE(LoadTermCaps(c.term, /*utf8=*/false, caps));
+        ColorEnv env;
+        env.zazize_colors = "pc";
+        const ColorDepth depth = DecideColorDepth(caps, env);
+        ScreenRenderer r(caps, depth);
+        r.Resize(80, 25);
+        VtReplay t(80, 25, c.decodes_utf8);
+        t.Feed(r.Begin());
+        t.Feed(CharsetProbe(caps));
+        const std::string answer = t.Answers();
+        ASSERT_EQ(answer, c.decodes_utf8 ? "\x1b[1;2R" : "\x1b[1;3R") << "the cursor moved one column or two";
+
+        std::deque<std::string> reads;
+        switch (c.arrives) {
+        case Arrives::Whole: reads = {"x" + answer}; break;
+        case Arrives::Split: reads = {"x" + answer.substr(0, 3), answer.substr(3)}; break;
+        case Arrives::Never:
+        case Arrives::Late: reads = {"x"}; break;
+        }
+        // Each read gives the next piece; then nothing more comes.
+        const auto read = [&reads](int) {
+            if (reads.empty()) return std::string();
+            std::string piece = reads.front();
+            reads.pop_front();
+            return piece;
+        };
+        KeyDecoder decoder(false);
+        std::vector<KeyPress> typed;
+        const std::optional<CursorPosition> got = AwaitPositionReport(decoder, typed, read, CharsetProbeWaitMs);
+        const bool utf8 = DecideUtf8(false, CharsetChoice::Locale, got);
+        EXPECT_EQ(utf8, c.utf8);
+        EXPECT_EQ(typed, (std::vector<KeyPress>{{'x', 0}})) << "the key typed during the wait is kept";
+        if (c.arrives == Arrives::Late) {
+            std::vector<KeyPress> keys;
+            decoder.Feed(answer + "y", keys);
+            EXPECT_EQ(keys, (std::vector<KeyPress>{{'y', 0}})) << "the late answer is no key";
+        }
+
+        r.SetUtf8(utf8);
+        caps.utf8 = utf8;
+        t.Feed(r.Update(screens.main_menu, false, 1, 1));
+        ExpectShows(t, screens.main_menu, depth, 0, 0, &caps);
+        EXPECT_EQ(t.At(4, 2).glyph, utf8 ? "\u250c" : "acs:l") << "the menu's corner";
+        EXPECT_EQ(t.At(1, 0).glyph, utf8 ? "\u2591" : "acs:a") << "the shade";
+        EXPECT_TRUE(t.Unknown().empty()) << t.Unknown().front();
+    }
+}
+
+// The sysop's choice stands: no question asked, and in a UTF-8 locale none
+// either.
+TEST(TerminalMatrix, CharsetChoiceAndUtf8LocaleAskNothing)
+{
+    EXPECT_EQ(ChooseCharset("utf-8"), CharsetChoice::Utf8);
+    EXPECT_EQ(ChooseCharset("UTF8"), CharsetChoice::Utf8);
+    EXPECT_EQ(ChooseCharset("acs"), CharsetChoice::LineDrawing);
+    EXPECT_EQ(ChooseCharset(""), CharsetChoice::Locale);
+    EXPECT_EQ(ChooseCharset("latin1"), CharsetChoice::Locale);
+    EXPECT_FALSE(CharsetProbeWanted(true, CharsetChoice::Locale));
+    EXPECT_FALSE(CharsetProbeWanted(false, CharsetChoice::Utf8));
+    EXPECT_FALSE(CharsetProbeWanted(false, CharsetChoice::LineDrawing));
+    EXPECT_TRUE(DecideUtf8(false, CharsetChoice::Utf8, std::nullopt));
+    EXPECT_FALSE(DecideUtf8(true, CharsetChoice::LineDrawing, std::nullopt));
+    EXPECT_TRUE(DecideUtf8(true, CharsetChoice::Locale, std::nullopt));
+    EXPECT_FALSE(DecideUtf8(false, CharsetChoice::Locale, CursorPosition{1, 3}));
+    EXPECT_FALSE(DecideUtf8(false, CharsetChoice::Locale, CursorPosition{1, 1}));  // the character not shown
 }
