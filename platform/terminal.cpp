@@ -158,7 +158,8 @@ TerminalHost::TerminalHost(bool mouse_allowed)
     renderer_ = std::make_unique<ScreenRenderer>(caps, DecideColorDepth(caps, ColorEnvFromProcess()));
     {
         const char* choice = getenv("ZAZIZE_MOUSE");
-        renderer_->SetMouse(MouseWanted(caps, choice != nullptr ? choice : "", mouse_allowed));
+        const bool gnu_screen = InGnuScreen(caps.name, getenv("STY") != nullptr, getenv("TMUX") != nullptr);
+        renderer_->SetMouse(MouseWanted(caps, choice != nullptr ? choice : "", mouse_allowed, gnu_screen));
     }
     decoder_ = std::make_unique<KeyDecoder>(utf8);
 

@@ -45,6 +45,33 @@ TEST(Mouse, TheSysopsChoiceComesFirst)
     EXPECT_FALSE(MouseWanted(bare, "", true));
 }
 
+// GNU screen holds a lone Esc while a program has asked for mouse reports,
+// until the next key: there the mouse stays screen's unless the sysop asks
+// for it. Inside tmux a type of the screen family is tmux's own.
+TEST(Mouse, NotInGnuScreenUnlessAskedFor)
+{
+    const struct {
+        const char* term;
+        bool sty, tmux;
+        bool gnu_screen;
+    } places[] = {
+        {"screen", true, false, true},
+        {"screen.xterm-256color", true, false, true},
+        {"xterm-256color", true, false, true},   // TERM set to the outer terminal's
+        {"screen", false, false, true},          // over SSH from inside screen
+        {"screen-256color", false, true, false}, // tmux's default type
+        {"screen", true, true, true},            // one inside the other: which is inner is not told
+        {"tmux-256color", false, true, false},
+        {"xterm-256color", false, false, false},
+    };
+    for (const auto& p : places) {
+        EXPECT_EQ(InGnuScreen(p.term, p.sty, p.tmux), p.gnu_screen) << p.term << " STY " << p.sty << " TMUX " << p.tmux;
+        const TermCaps caps = Caps(p.term);
+        EXPECT_EQ(MouseWanted(caps, "", true, InGnuScreen(p.term, p.sty, p.tmux)), !p.gnu_screen) << p.term;
+        EXPECT_TRUE(MouseWanted(caps, "on", true, p.gnu_screen)) << "ZAZIZE_MOUSE=on";
+    }
+}
+
 // Begin turns click reporting on after everything else, End turns it off
 // before anything else; without the mouse neither sends a mouse mode.
 TEST(Mouse, RendererTurnsReportingOnAndOff)

@@ -75,6 +75,10 @@ const TermCase Terms[] = {
     {"linux", ColorDepth::Eight, ColorDepth::Eight, false},
     {"konsole", ColorDepth::Table256, ColorDepth::EightBright, true},
     {"gnome-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
+    // Entries of eight colours for terminals that have the table.
+    {"mlterm", ColorDepth::Table256, ColorDepth::EightBright, true},
+    {"mlterm3", ColorDepth::Table256, ColorDepth::EightBright, true},
+    {"screen.xterm-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
     // Direct colour: RGB for the PC colours, palette slots for the
     // terminal's own (setaf 8-15 would be RGB values there).
     {"xterm-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
