@@ -258,6 +258,11 @@ void TerminalHost::Finish(bool keep_console_text)
     finished_ = true;
     std::string out = renderer_->End();
     if (keep_console_text) {
+        // The closing screen clears the screen before its text: on the
+        // terminal's normal screen too, so that a terminal without an
+        // alternate screen (GNU screen unless "altscreen on") shows the text
+        // on a clean screen rather than over the last frame.
+        out += renderer_->Caps().clear;
         // The console text ends above the console cursor.
         const int last = WhereX() == 1 ? WhereY() - 1 : WhereY();
         for (int row = 1; row <= last && row <= ScreenRows; ++row) out += renderer_->PlainRow(ScreenCells(), row) + "\r\n";
