@@ -92,7 +92,7 @@ const TermCase Terms[] = {
 
 }  // namespace
 
-TEST(TerminalMatrix, EveryTypeEveryLocaleBothHeightsShowsTheIntendedCells)
+TEST(TerminalMatrix, EveryTypeEveryLocaleEveryHeightShowsTheIntendedCells)
 {
     const Screens& screens = TheScreens();
     ASSERT_EQ(screens.main_menu[CellOffset(8, 5)], 'M');  // " Main Menu " from column 7
