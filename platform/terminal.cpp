@@ -161,7 +161,9 @@ TerminalHost::TerminalHost(bool mouse_allowed)
         const bool gnu_screen = InGnuScreen(caps.name, getenv("STY") != nullptr, getenv("TMUX") != nullptr);
         renderer_->SetMouse(MouseWanted(caps, choice != nullptr ? choice : "", mouse_allowed, gnu_screen));
     }
-    decoder_ = std::make_unique<KeyDecoder>(utf8);
+    // Typed text is read as UTF-8 where the terminal is sent UTF-8, and in a
+    // UTF-8 locale whatever is drawn (ZAZIZE_CHARSET=acs draws, not types).
+    decoder_ = std::make_unique<KeyDecoder>(utf8 || locale_utf8);
 
     if (tcgetattr(STDIN_FILENO, &sig.saved) != 0) {
         problem_ = std::string("cannot read the terminal's modes: ") + std::strerror(errno);

@@ -177,8 +177,8 @@ TEST(TerminalWithoutUtf8, BoxesComeFromTheLineDrawingSet)
 }
 
 // In the C locale the program asks the terminal what it decodes: tmux
-// decodes UTF-8, so the frames and the shade come as UTF-8; keys act as
-// ever.
+// decodes UTF-8, so the frames and the shade come as UTF-8, and what is
+// typed is read as UTF-8 too (é is one character, CP437's 0x82 in kor.cfg).
 TEST(TerminalWithoutUtf8, ATerminalThatDecodesUtf8GetsUtf8)
 {
     ScratchDir dir;
@@ -187,12 +187,11 @@ TEST(TerminalWithoutUtf8, ATerminalThatDecodesUtf8GetsUtf8)
     EXPECT_EQ(t.Line(5), "\u2591\u2591\u250c\u2500\u2500\u2524 Main Menu \u251c\u2500\u2500\u2500\u2500\u2500\u2500\u2510" +
                              [] { std::string s; for (int i = 0; i < 55; ++i) s += "\u2591"; return s; }());
     EXPECT_EQ(t.Line(5, true).find('\x0e'), std::string::npos) << "no shift to the line-drawing set";
-    t.Keys("Down");
-    EXPECT_TRUE(BarOn(t, 7));
-    t.Keys("Escape");
-    ASSERT_TRUE(BarOn(t, 14));
-    t.Keys("Up");
-    ASSERT_TRUE(BarOn(t, 13));
     t.Keys("Enter");
-    EXPECT_EQ(t.WaitExit(), 0);
+    ASSERT_TRUE(t.WaitFor("Global Options"));
+    t.Raw("\xc3\xa9");
+    ASSERT_TRUE(t.WaitFor("TempDir   : [\u00e9."));
+    LeaveGlobalOptions(t);
+    SaveAndExit(t);
+    EXPECT_NE(ReadFile(dir.Path() / "kor.cfg").find("\r\ntempdir=\x82\r\n"), std::string::npos);
 }
