@@ -51,6 +51,13 @@ constexpr bool SanitizerBuild = false;
 constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
+// The bytes that give the terminal back, kept for the signal handlers.
+void KeepRestore(const std::string& restore)
+{
+    sig.restore_len = std::min(restore.size(), sizeof sig.restore);
+    std::memcpy(sig.restore, restore.data(), sig.restore_len);
+}
+
 void GiveBackTerminal()
 {
     if (sig.restore_len > 0) {
@@ -170,9 +177,7 @@ TerminalHost::TerminalHost(bool mouse_allowed)
         return;
     }
     sig.have_saved = true;
-    const std::string restore = renderer_->End();
-    sig.restore_len = std::min(restore.size(), sizeof sig.restore);
-    std::memcpy(sig.restore, restore.data(), sig.restore_len);
+    KeepRestore(renderer_->End());
 
     if (pipe(sig.wake_pipe) == 0) {
         for (int fd : sig.wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -214,9 +219,7 @@ void TerminalHost::ProbeCharset(bool locale_utf8)
     if (DecideUtf8(locale_utf8, CharsetChoice::Locale, answer)) {
         renderer_->SetUtf8(true);
         decoder_->SetUtf8(true);  // the terminal sends what it decodes
-        const std::string restore = renderer_->End();
-        sig.restore_len = std::min(restore.size(), sizeof sig.restore);
-        std::memcpy(sig.restore, restore.data(), sig.restore_len);
+        KeepRestore(renderer_->End());
     }
     // Keys typed while the program waited count as typed.
     TakeDecoded();
