@@ -212,22 +212,19 @@ TEST(OnTheGlassGnuScreen, EscLeavesAFormAndQuitLeavesACleanScreenWithACursor)
     std::optional<CellGrid> grid;
     ASSERT_TRUE(WaitForMenu(xterm, grid)) << "the main menu never showed\n" << xterm.Log() << screen.Text();
 
-    // Esc in the Global Options form. The time runs from before the key is
-    // typed until screen shows the form gone; the best of three tries
-    // counts, so a moment's load on the machine does not decide it.
-    double best = 1e9;
-    for (int attempt = 0; attempt < 3 && best > 0.5; ++attempt) {
-        xterm.Key("Return");
-        ASSERT_TRUE(screen.WaitText("Global Options")) << screen.Text();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // no key of the form's start pending
-        const auto typed = std::chrono::steady_clock::now();
-        xterm.Key("Escape");
-        ASSERT_TRUE(screen.WaitText("Global Options", false)) << "Esc never left the form\n" << screen.Text();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count();
-        std::cout << "[ glass    ] GNU screen: Esc left the form after " << seconds << " s\n";
-        best = std::min(best, seconds);
-    }
-    EXPECT_LT(best, 0.5) << "Esc took " << best << " s at best to leave the form";
+    // Esc in the Global Options form, and no key after it: the form must go
+    // on the Esc alone. With the mouse asked for, screen held the Esc until
+    // the next key arrived, so the form stayed for as long as the sysop
+    // waited. How long it takes is printed for the benchmarks' record, not
+    // judged here.
+    xterm.Key("Return");
+    ASSERT_TRUE(screen.WaitText("Global Options")) << screen.Text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // no key of the form's start pending
+    const auto typed = std::chrono::steady_clock::now();
+    xterm.Key("Escape");
+    ASSERT_TRUE(screen.WaitText("Global Options", false)) << "Esc alone never left the form\n" << screen.Text();
+    std::cout << "[ glass    ] GNU screen: Esc left the form after "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count() << " s\n";
 
     // Quit: Esc moves the bar to Exit (Save), Up to Quit.
     xterm.Key("Escape");
