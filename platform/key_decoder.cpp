@@ -101,7 +101,14 @@ void KeyDecoder::Timeout(std::vector<KeyPress>& out)
         out.push_back(EscKey);
         state_ = State::Ground;
         break;
-    case State::Csi: Typed('[', out); break;
+    case State::Csi:
+        // Part of the answer to a question: never typed.
+        if (positionAsked_ && PositionReportParams(false)) {
+            state_ = State::Ground;
+            break;
+        }
+        Typed('[', out);
+        break;
     case State::Ss3: Typed('O', out); break;
     case State::CsiBracket:
         paramLen_ = 0;
@@ -282,8 +289,45 @@ void KeyDecoder::StartUtf8(std::uint8_t b)
     state_ = State::Utf8;
 }
 
+bool KeyDecoder::PositionReportParams(bool whole) const
+{
+    // The row's digits, ';', the column's digits; or the start of that from
+    // a digit on, for a report cut short.
+    std::size_t separators = 0;
+    std::size_t digits[2] = {0, 0};
+    for (std::size_t i = 0; i < paramLen_; ++i) {
+        if (params_[i] == ';') {
+            if (++separators > 1) return false;
+        } else if (params_[i] >= '0' && params_[i] <= '9') {
+            ++digits[separators];
+        } else {
+            return false;
+        }
+    }
+    if (!whole) return digits[0] > 0;
+    return separators == 1 && digits[0] > 0 && digits[1] > 0;
+}
+
+std::optional<CursorPosition> KeyDecoder::TakePositionReport()
+{
+    std::optional<CursorPosition> p = position_;
+    position_.reset();
+    return p;
+}
+
 void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyPress>& out)
 {
+    if (final == 'R' && positionAsked_ && PositionReportParams(true)) {
+        CursorPosition p;
+        int* field = &p.row;
+        for (std::size_t i = 0; i < paramLen_; ++i) {
+            if (params_[i] == ';') field = &p.column;
+            else if (*field < 10000) *field = *field * 10 + (params_[i] - '0');
+        }
+        positionAsked_ = false;
+        position_ = p;
+        return;
+    }
     if (SgrMouseParams()) {
         if (final == 'M' || final == 'm') FinishSgrMouse(final, out);
         return;

@@ -8,10 +8,18 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/keyboard.h"
+
+// Where a terminal says its cursor is, counted from 1.
+struct CursorPosition {
+    int row = 0;
+    int column = 0;
+    friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
+};
 
 class KeyDecoder {
 public:
@@ -44,6 +52,18 @@ public:
     // held. Harmless when nothing is held.
     void Timeout(std::vector<KeyPress>& out);
 
+    // The program has asked the terminal where its cursor is (DSR 6): the
+    // next "ESC [ row ; column R" is the answer, never a key, whenever it
+    // comes; one that comes after the asker stopped waiting is dropped all
+    // the same. Without a question outstanding the same bytes are keys
+    // (Shift+F3 on some terminals).
+    void ExpectPositionReport() { positionAsked_ = true; }
+    // The answer, once it has come; given once.
+    std::optional<CursorPosition> TakePositionReport();
+
+    // From now on bytes from 0x80 up are UTF-8 (true) or ISO-8859-1.
+    void SetUtf8(bool utf8) { utf8_ = utf8; }
+
 private:
     enum class State : std::uint8_t { Ground, Esc, Csi, CsiBracket, Ss3, Utf8, X10Mouse };
 
@@ -57,6 +77,7 @@ private:
     void FinishSgrMouse(std::uint8_t final, std::vector<KeyPress>& out);
     void FinishX10Mouse(std::vector<KeyPress>& out);
     bool SgrMouseParams() const { return paramLen_ > 0 && params_[0] == '<'; }
+    bool PositionReportParams(bool whole) const;
 
     // Parameter and intermediate bytes of a CSI or SS3 sequence; a longer
     // sequence is consumed to its end and dropped.
@@ -73,4 +94,6 @@ private:
     std::uint8_t total_ = 0;   // length of the character in bytes
     std::array<std::uint8_t, 3> x10_{};  // button, column and row bytes of an X10 report
     std::size_t x10Len_ = 0;
+    bool positionAsked_ = false;
+    std::optional<CursorPosition> position_;
 };

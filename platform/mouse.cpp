@@ -53,10 +53,16 @@ bool MouseToScreen(MouseReport& m, int origin_column, int origin_row, int shown_
     return true;
 }
 
-bool MouseWanted(const TermCaps& caps, std::string_view zazize_mouse, bool allowed_by_command_line)
+bool InGnuScreen(std::string_view term, bool sty_set, bool tmux_set)
+{
+    return sty_set || (SameWord(TerminalFamily(term), "screen") && !tmux_set);
+}
+
+bool MouseWanted(const TermCaps& caps, std::string_view zazize_mouse, bool allowed_by_command_line,
+                 bool in_gnu_screen)
 {
     if (!allowed_by_command_line || SameWord(zazize_mouse, "off")) return false;
     if (SameWord(zazize_mouse, "on")) return true;
-    if (LinuxConsole(caps.name)) return false;
+    if (LinuxConsole(caps.name) || in_gnu_screen) return false;
     return caps.mouse_key || ModernTerminalFamily(caps.name);
 }

@@ -44,8 +44,16 @@ bool MouseToScreen(MouseReport& m, int origin_column, int origin_row, int shown_
 // says so (--no-mouse, ZAZIZE_MOUSE=off); ZAZIZE_MOUSE=on always; otherwise
 // where terminfo names a mouse key (kmous) or the type is of a family known
 // to report the mouse, except the Linux console, whose kmous is gpm's and
-// which never sends xterm's reports itself.
-bool MouseWanted(const TermCaps& caps, std::string_view zazize_mouse, bool allowed_by_command_line);
+// which never sends xterm's reports itself, and GNU screen, which, while a
+// program has asked for mouse reports, holds a lone Esc until the next key
+// comes (Esc would not leave a form).
+bool MouseWanted(const TermCaps& caps, std::string_view zazize_mouse, bool allowed_by_command_line,
+                 bool in_gnu_screen = false);
+
+// Whether the program runs in a window of GNU screen: screen sets STY there.
+// A type of the screen family outside tmux (which sets TMUX) counts too, as
+// STY does not reach a server reached over SSH from inside screen.
+bool InGnuScreen(std::string_view term, bool sty_set, bool tmux_set);
 
 // The control strings that turn click reporting on (press and release, the
 // SGR form) and off again.

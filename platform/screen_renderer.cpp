@@ -74,6 +74,14 @@ void ScreenRenderer::Resize(int columns, int rows)
     notice_shown_ = false;
 }
 
+void ScreenRenderer::SetUtf8(bool utf8)
+{
+    caps_.utf8 = utf8;
+    pen_.acs = -1;
+    valid_ = false;
+    notice_shown_ = false;
+}
+
 std::string ScreenRenderer::Begin()
 {
     valid_ = false;
@@ -247,7 +255,7 @@ std::string ScreenRenderer::Update(const CellBuffer& cells, bool cursor_visible,
     if (TooSmall()) {
         if (!notice_shown_) {
             ClearAll(out);
-            const std::string notice = "ZazIze needs a terminal of at least 80x24; this one is " +
+            const std::string notice = "ZazIze needs a terminal of at least 80x23; this one is " +
                                        std::to_string(cols_) + "x" + std::to_string(rows_) +
                                        ". Please enlarge it, or press Ctrl+C to leave without saving.";
             // Word-wrapped to the width, short of the last column.

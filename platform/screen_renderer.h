@@ -27,16 +27,23 @@ public:
 
     // The terminal's size; forgets what it shows.
     void Resize(int columns, int rows);
-    // Row 25 carries nothing but the shaded background on any screen, so a
-    // terminal of 24 rows shows rows 1 to 24 and leaves it out.
-    static constexpr int MinRows = ScreenRows - 1;
+    // Row 25 carries nothing but the shaded background on any screen, and
+    // row 24 nothing but that and the QuickHelp box's shadow, so a terminal
+    // of 24 rows shows rows 1 to 24 and one of 23 (tmux's status line in a
+    // terminal of 24) rows 1 to 23.
+    static constexpr int MinRows = ScreenRows - 2;
     bool TooSmall() const { return cols_ < ScreenColumns || rows_ < MinRows; }
-    // The rows of the screen the terminal shows: 25, or 24 on a terminal of 24.
-    int ShownRows() const { return rows_ >= ScreenRows ? ScreenRows : MinRows; }
+    // The rows of the screen the terminal shows: 25, or as many as it has.
+    int ShownRows() const { return rows_ >= ScreenRows ? ScreenRows : rows_; }
     // Where row 1, column 1 of the screen stands on the terminal (0-based).
     int OriginColumn() const { return origin_x_; }
     int OriginRow() const { return origin_y_; }
     bool Monochrome() const { return depth_ == ColorDepth::Mono; }
+
+    // Whether the terminal is sent UTF-8, or ASCII and its line-drawing set;
+    // settled once the terminal has been asked, before the first frame.
+    void SetUtf8(bool utf8);
+    const TermCaps& Caps() const { return caps_; }
 
     // Whether Begin turns click reporting on (and End off again).
     void SetMouse(bool on) { mouse_ = on; }

@@ -50,11 +50,13 @@ ColorChoice ChooseColors(const ColorEnv& env)
 
 bool ModernTerminalFamily(std::string_view term)
 {
-    // The family is the type's first word: "xterm-256color", "screen.xterm",
-    // "tmux-direct", "putty-256color" and "konsole-16color" all count.
-    const std::string_view family = TerminalFamily(term);
+    // The family is the type's first word, without a version number:
+    // "xterm-256color", "screen.xterm", "tmux-direct", "putty-256color",
+    // "konsole-16color" and "mlterm3" all count.
+    std::string_view family = TerminalFamily(term);
+    while (!family.empty() && family.back() >= '0' && family.back() <= '9') family.remove_suffix(1);
     for (std::string_view known : {"xterm", "screen", "tmux", "rxvt", "putty", "vte", "gnome", "konsole", "alacritty",
-                                   "kitty", "foot", "mintty"})
+                                   "kitty", "foot", "mintty", "mlterm"})
         if (SameWord(family, known)) return true;
     return false;
 }

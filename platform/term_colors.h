@@ -12,7 +12,9 @@
 //    256-colour table where the terminal has one: terminfo says 256 or more
 //    colours, or the type is of a family known to have the table whatever
 //    TERM says (xterm, screen, tmux, rxvt, PuTTY, VTE/GNOME, Konsole, and
-//    alacritty, kitty, foot, mintty). An entry of 88 colours is taken at its
+//    alacritty, kitty, foot, mintty, mlterm: their entries understate them,
+//    and GNU screen passes the table on or maps it to what the terminal
+//    around it has). An entry of 88 colours is taken at its
 //    word. Else the terminal's own colours, as for terminal.
 //  - terminal: the terminal's own sixteen colours (its theme): setaf 0-15
 //    where terminfo has 16; with 8, bright foregrounds as SGR 90-97 for the

@@ -18,6 +18,7 @@
 #include "platform/printable.h"
 #include "platform/program_exit.h"
 #include "platform/temp_file.h"
+#include "platform/term_charset.h"
 #include "platform/video.h"
 
 namespace {
@@ -51,6 +52,13 @@ constexpr bool SanitizerBuild = false;
 
 constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// The bytes that give the terminal back, kept for the signal handlers.
+void KeepRestore(const std::string& restore)
+{
+    sig.restore_len = std::min(restore.size(), sizeof sig.restore);
+    std::memcpy(sig.restore, restore.data(), sig.restore_len);
+}
 
 void GiveBackTerminal()
 {
@@ -135,7 +143,11 @@ TerminalHost::TerminalHost(bool mouse_allowed)
         problem_ = "the screen and keyboard must be a terminal";
         return;
     }
-    const bool utf8 = LocaleIsUtf8();
+    const bool locale_utf8 = LocaleIsUtf8();
+    const char* charset = getenv("ZAZIZE_CHARSET");
+    const CharsetChoice charset_choice = ChooseCharset(charset != nullptr ? charset : "");
+    // Until the terminal has answered (where it is asked), the locale's.
+    const bool utf8 = DecideUtf8(locale_utf8, charset_choice, std::nullopt);
     TermCaps caps;
     if (!LoadTermCaps("", utf8, caps, STDOUT_FILENO)) {
         const char* term = getenv("TERM");
@@ -157,18 +169,19 @@ TerminalHost::TerminalHost(bool mouse_allowed)
     renderer_ = std::make_unique<ScreenRenderer>(caps, DecideColorDepth(caps, ColorEnvFromProcess()));
     {
         const char* choice = getenv("ZAZIZE_MOUSE");
-        renderer_->SetMouse(MouseWanted(caps, choice != nullptr ? choice : "", mouse_allowed));
+        const bool gnu_screen = InGnuScreen(caps.name, getenv("STY") != nullptr, getenv("TMUX") != nullptr);
+        renderer_->SetMouse(MouseWanted(caps, choice != nullptr ? choice : "", mouse_allowed, gnu_screen));
     }
-    decoder_ = std::make_unique<KeyDecoder>(utf8);
+    // Typed text is read as UTF-8 where the terminal is sent UTF-8, and in a
+    // UTF-8 locale whatever is drawn (ZAZIZE_CHARSET=acs draws, not types).
+    decoder_ = std::make_unique<KeyDecoder>(utf8 || locale_utf8);
 
     if (tcgetattr(STDIN_FILENO, &sig.saved) != 0) {
         problem_ = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
         return;
     }
     sig.have_saved = true;
-    const std::string restore = renderer_->End();
-    sig.restore_len = std::min(restore.size(), sizeof sig.restore);
-    std::memcpy(sig.restore, restore.data(), sig.restore_len);
+    KeepRestore(renderer_->End());
 
     if (pipe(sig.wake_pipe) == 0) {
         for (int fd : sig.wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -195,7 +208,40 @@ TerminalHost::TerminalHost(bool mouse_allowed)
 
     QuerySize();
     WriteAll(renderer_->Begin());
+    if (CharsetProbeWanted(locale_utf8, charset_choice)) ProbeCharset(locale_utf8);
     ready_ = true;
+}
+
+void TerminalHost::ProbeCharset(bool locale_utf8)
+{
+    // On the alternate screen, before the first frame: the frame clears the
+    // screen, and the character with it.
+    WriteAll(CharsetProbe(renderer_->Caps()));
+    decoded_.clear();
+    const std::optional<CursorPosition> answer = AwaitPositionReport(
+        *decoder_, decoded_, [this](int ms) { return ReadWithin(ms); }, CharsetProbeWaitMs);
+    if (DecideUtf8(locale_utf8, CharsetChoice::Locale, answer)) {
+        renderer_->SetUtf8(true);
+        decoder_->SetUtf8(true);  // the terminal sends what it decodes
+        KeepRestore(renderer_->End());
+    }
+    // Keys typed while the program waited count as typed.
+    TakeDecoded();
+}
+
+std::string TerminalHost::ReadWithin(int timeout_ms)
+{
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int n;
+    while ((n = poll(&p, 1, timeout_ms)) < 0 && errno == EINTR) {
+    }
+    if (n <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return {};
+    char buf[4096];
+    ssize_t got;
+    while ((got = read(STDIN_FILENO, buf, sizeof buf)) < 0 && errno == EINTR) {
+    }
+    if (got <= 0) return {};
+    return std::string(buf, static_cast<std::size_t>(got));
 }
 
 TerminalHost::~TerminalHost()
@@ -221,6 +267,11 @@ void TerminalHost::Finish(bool keep_console_text)
     finished_ = true;
     std::string out = renderer_->End();
     if (keep_console_text) {
+        // The closing screen clears the screen before its text: on the
+        // terminal's normal screen too, so that a terminal without an
+        // alternate screen (GNU screen unless "altscreen on") shows the text
+        // on a clean screen rather than over the last frame.
+        out += renderer_->Caps().clear;
         // The console text ends above the console cursor.
         const int last = WhereX() == 1 ? WhereY() - 1 : WhereY();
         for (int row = 1; row <= last && row <= ScreenRows; ++row) out += renderer_->PlainRow(ScreenCells(), row) + "\r\n";
@@ -312,6 +363,11 @@ void TerminalHost::ReadInput(int timeout_ms, bool may_time_out)
             decoder_->Feed(std::string_view(buf, static_cast<std::size_t>(got)), decoded_);
         }
     }
+    TakeDecoded();
+}
+
+void TerminalHost::TakeDecoded()
+{
     // Keys typed while the terminal is too small to show the screen would
     // act unseen: they are dropped.
     if (renderer_->TooSmall()) return;

@@ -34,6 +34,9 @@ public:
 
 private:
     void Present();
+    void ProbeCharset(bool locale_utf8);
+    std::string ReadWithin(int timeout_ms);
+    void TakeDecoded();
     void ReadInput(int timeout_ms, bool may_time_out);
     void WriteAll(const std::string& bytes);
     bool WriteOut(const std::string& bytes);

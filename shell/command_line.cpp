@@ -14,7 +14,7 @@ constexpr std::string_view Usage = "Usage: zazize [OPTION]... [VERB] [[--] DIREC
 
 constexpr std::string_view Description =
     "Edit kor.cfg, the configuration file of the Korvane file-area manager,\n"
-    "in full-screen menus and forms (a terminal of 80x24 or larger).\n"
+    "in full-screen menus and forms (a terminal of 80x23 or larger).\n"
     "\n"
     "The file edited is kor.cfg in DIRECTORY, or in the current directory when\n"
     "none is given; with a DIRECTORY the program works exactly as if started\n"
@@ -64,8 +64,12 @@ constexpr std::string_view Description =
     "                  theme); mono: the monochrome rendering\n"
     "  NO_COLOR        set and not empty: mono (a ZAZIZE_COLORS value goes first)\n"
     "  ZAZIZE_MOUSE    off: as --no-mouse; on: take the mouse on any terminal type\n"
+    "                  (inside GNU screen too, where it is left to screen)\n"
     "  LC_ALL, LC_CTYPE, LANG\n"
-    "                  the character set: UTF-8 or not\n"
+    "                  the character set: UTF-8, or else the terminal is asked\n"
+    "                  whether it decodes UTF-8\n"
+    "  ZAZIZE_CHARSET  utf-8: draw in UTF-8 whatever the locale; acs: the\n"
+    "                  terminal's line-drawing set and ASCII\n"
     "  ZAZIZE_DRIVES   drive mappings as for --drive, separated by \";\":\n"
     "                  C=/srv/dos/c;D=/srv/dos/d (a --drive wins for its letter)\n"
     "\n"

@@ -85,6 +85,8 @@ public:
     int CursorRow() const { return row_ + 1; }
     int CursorColumn() const { return col_ + 1; }
     const std::vector<std::string>& Unknown() const { return unknown_; }
+    // What the terminal sent back (answers to questions), in order.
+    const std::string& Answers() const { return answers_; }
 
 private:
     enum class State { Ground, Escape, Charset, Csi, String, StringEscape };
@@ -322,11 +324,15 @@ private:
         case 's': saved_row_ = row_; saved_col_ = col_; break;
         case 'u': MoveTo(saved_row_, saved_col_); break;
         case 'm': SelectGraphicRendition(); break;
-        case 'h': case 'l': case 't': case 'n': case 'c': break;  // no cell changes
+        case 'n':  // a device status report; 6 asks where the cursor is
+            if (Param(0, 0) == 6) answers_ += "\x1b[" + std::to_string(row_ + 1) + ";" + std::to_string(col_ + 1) + "R";
+            break;
+        case 'h': case 'l': case 't': case 'c': break;  // no cell changes
         default: unknown_.push_back("CSI " + params_ + static_cast<char>(b)); break;
         }
     }
 
+    std::string answers_;
     int columns_;
     int rows_;
     std::vector<Cell> cells_;

@@ -373,7 +373,9 @@ private:
 };
 
 // xterm on the display, 80x25 cells of DejaVu Sans Mono at 12 points, running
-// the program in dir with TERM=term. The terminal's own resources are its
+// the program in dir with TERM=term. Another terminal program may be given
+// instead (its command and options, to which "-e sh -c ..." is added, as
+// pterm and mlterm take it; it must set WINDOWID, as they do). The terminal's own resources are its
 // defaults: nothing of the user's (HOME is dir, no XENVIRONMENT) reaches it;
 // xterm_options may add some (-xrm). program_env adds to the program's
 // environment; the colour choices a user may have made (COLORTERM, NO_COLOR,
@@ -382,7 +384,8 @@ class XtermWindow {
 public:
     XtermWindow(const VirtualDisplay& display, const std::filesystem::path& dir, const std::string& program,
                 const std::string& term, const std::vector<std::string>& xterm_options = {},
-                const std::vector<std::string>& program_env = {}, const std::string& locale = "C.UTF-8")
+                const std::vector<std::string>& program_env = {}, const std::string& locale = "C.UTF-8",
+                const std::vector<std::string>& terminal = {})
         : display_(display.Name()), dir_(dir), log_(dir / "xterm.log")
     {
         // xterm and the program in one locale: in the C locale xterm reads
@@ -391,7 +394,8 @@ public:
                           " LANG=" + locale + " LC_ALL=" + locale;
         for (const std::string& e : program_env) run += " " + ShellQuote(e);
         run += " " + ShellQuote(program);
-        std::vector<std::string> argv = {"xterm", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "12"};
+        std::vector<std::string> argv = terminal;
+        if (argv.empty()) argv = {"xterm", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "12"};
         argv.insert(argv.end(), xterm_options.begin(), xterm_options.end());
         argv.insert(argv.end(), {"-e", "sh", "-c", "echo \"$WINDOWID\" > window-id; exec " + run});
         std::filesystem::remove(dir / "window-id");  // an earlier window's, in the same directory

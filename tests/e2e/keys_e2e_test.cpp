@@ -90,6 +90,28 @@ TEST(WholeProgramKeys, At80x24AFieldIsEditedWithTabADirfileAddedWithCtrlVAndSave
     EXPECT_NE(saved.find("\r\ndirfile=/bbs/filedirg.002\r\n"), std::string::npos) << saved;
 }
 
+// tmux's status line in a terminal of 80x24 leaves 80x23: the screen shows
+// at once, rows 1 to 23, the QuickHelp box whole on its last rows; a field
+// is edited and saved.
+TEST(WholeProgramKeys, At80x23AFieldIsEditedAndSaved)
+{
+    ScratchDir dir;
+    WriteFile(dir.Path() / "kor.cfg", "tempdir=c:\\temp\r\n");
+    TmuxSession t(dir.Path(), Binary, "xterm-256color", 80, 23);
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    EXPECT_EQ(t.Screen().size(), 23u);
+    EXPECT_NE(t.Line(1).find("KOR Configuration v1.00"), std::string::npos) << t.Line(1);
+
+    Key(t, "Enter", "Global Options");
+    EXPECT_TRUE(t.WaitFor("QuickHelp"));
+    EXPECT_NE(t.Line(23).find("\u2514\u2550\u2550"), std::string::npos) << "row 23: the box's bottom edge, " << t.Line(23);
+    Type(t, "/var/kor/tmp");
+    LeaveGlobalOptions(t);
+    SaveAndExit(t);
+    const std::string saved = ReadFile(dir.Path() / "kor.cfg");
+    EXPECT_NE(saved.find("\r\ntempdir=/var/kor/tmp\r\n"), std::string::npos) << saved;
+}
+
 // Alt+[ sends Esc and "[": with nothing after it within the escape delay it
 // is those keys as typed, and a key pressed later is a key of its own, not
 // the end of a cursor key ("ESC [ B" would be Down).

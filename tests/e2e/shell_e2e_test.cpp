@@ -87,7 +87,7 @@ TEST(WholeProgram, ResizeTooSmallShowsANoticeAndBackRestoresTheScreen)
     t.Keys("Down Down");
     ASSERT_TRUE(t.WaitUntil([&] { return BarRow(t) == 8; }));
     t.Resize(60, 20);
-    EXPECT_TRUE(t.WaitFor("needs a terminal of at least 80x24; this one is"));
+    EXPECT_TRUE(t.WaitFor("needs a terminal of at least 80x23; this one is"));
     EXPECT_TRUE(t.WaitFor("60x20. Please enlarge it, or press Ctrl+C to leave"));
     t.Resize(80, 25);
     EXPECT_TRUE(t.WaitFor("Main Menu"));

@@ -160,10 +160,11 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalMatrix,
                              return n;
                          });
 
+// ZAZIZE_CHARSET=acs: the line-drawing set, whatever the terminal decodes.
 TEST(TerminalWithoutUtf8, BoxesComeFromTheLineDrawingSet)
 {
     ScratchDir dir;
-    TmuxSession t(dir.Path(), Binary, "xterm-256color", 80, 25, "C");
+    TmuxSession t(dir.Path(), "env ZAZIZE_CHARSET=acs " + Binary, "xterm-256color", 80, 25, "C");
     ASSERT_TRUE(t.WaitFor("Main Menu"));
     // tmux shows the line-drawing letters as they were sent, inside shift-out.
     EXPECT_EQ(t.Line(5), "aalqqu Main Menu tqqqqqqk" + std::string(55, 'a'));
@@ -173,4 +174,24 @@ TEST(TerminalWithoutUtf8, BoxesComeFromTheLineDrawingSet)
     t.Keys("Up");
     t.Keys("Enter");
     EXPECT_EQ(t.WaitExit(), 0);
+}
+
+// In the C locale the program asks the terminal what it decodes: tmux
+// decodes UTF-8, so the frames and the shade come as UTF-8, and what is
+// typed is read as UTF-8 too (é is one character, CP437's 0x82 in kor.cfg).
+TEST(TerminalWithoutUtf8, ATerminalThatDecodesUtf8GetsUtf8)
+{
+    ScratchDir dir;
+    TmuxSession t(dir.Path(), Binary, "xterm-256color", 80, 25, "C");
+    ASSERT_TRUE(t.WaitFor("Main Menu"));
+    EXPECT_EQ(t.Line(5), "\u2591\u2591\u250c\u2500\u2500\u2524 Main Menu \u251c\u2500\u2500\u2500\u2500\u2500\u2500\u2510" +
+                             [] { std::string s; for (int i = 0; i < 55; ++i) s += "\u2591"; return s; }());
+    EXPECT_EQ(t.Line(5, true).find('\x0e'), std::string::npos) << "no shift to the line-drawing set";
+    t.Keys("Enter");
+    ASSERT_TRUE(t.WaitFor("Global Options"));
+    t.Raw("\xc3\xa9");
+    ASSERT_TRUE(t.WaitFor("TempDir   : [\u00e9."));
+    LeaveGlobalOptions(t);
+    SaveAndExit(t);
+    EXPECT_NE(ReadFile(dir.Path() / "kor.cfg").find("\r\ntempdir=\x82\r\n"), std::string::npos);
 }

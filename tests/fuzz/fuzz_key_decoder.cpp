@@ -7,12 +7,19 @@
 // and the LF after it are never cut apart: they are one Enter only within
 // one read.
 //
-// Data: byte 0 picks the character set (bit 0 set: ISO-8859-1, else UTF-8),
-// bytes 1 to 4 give the lengths of the reads in turn (1 to 16 bytes each),
-// the rest is the input.
+// With bit 1 of byte 0 set, the program has asked where the cursor is (DSR
+// 6) before the input: the first cursor position report ("ESC [ row ;
+// column R") among the keys is its answer, however the reads cut it, and
+// the keys are those of the same input unasked, but for that report (the
+// F3 key on some terminals, when its row is 1).
+//
+// Data: byte 0 picks the character set (bit 0 set: ISO-8859-1, else UTF-8)
+// and whether the position was asked (bit 1), bytes 1 to 4 give the lengths
+// of the reads in turn (1 to 16 bytes each), the rest is the input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -46,16 +53,20 @@ struct Result {
     Keys keys;
     bool pending;
     bool escapeHeld;
+    std::optional<CursorPosition> report;
 };
 
-Result Finish(const KeyDecoder& d, Keys keys)
+Result Finish(KeyDecoder& d, Keys keys)
 {
-    return {std::move(keys), d.Pending(), d.EscapeHeld()};
+    const bool pending = d.Pending();
+    const bool held = d.EscapeHeld();
+    return {std::move(keys), pending, held, d.TakePositionReport()};
 }
 
 void Same(const Result& a, const Result& b)
 {
-    if (a.keys != b.keys || a.pending != b.pending || a.escapeHeld != b.escapeHeld) __builtin_trap();
+    if (a.keys != b.keys || a.pending != b.pending || a.escapeHeld != b.escapeHeld || a.report != b.report)
+        __builtin_trap();
 }
 
 // Where a read may end: anywhere but between a CR and the LF after it.
@@ -72,14 +83,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < HeaderSize) return 0;
     const bool utf8 = (data[0] & 1) == 0;
+    const bool asked = (data[0] & 2) != 0;
+    const auto fresh = [utf8, asked] {
+        KeyDecoder d(utf8);
+        if (asked) d.ExpectPositionReport();
+        return d;
+    };
     std::size_t pattern[4];
     for (std::size_t i = 0; i < 4; ++i) pattern[i] = 1 + data[1 + i] % 16;
     const std::string_view input(reinterpret_cast<const char*>(data) + HeaderSize, size - HeaderSize);
 
-    KeyDecoder whole(utf8);
+    KeyDecoder whole = fresh();
     Keys keys;
     whole.Feed(input, keys);
     const Result one = Finish(whole, keys);
+    if (one.report && !asked) __builtin_trap();
+
+    if (asked) {  // the same input unasked: the same keys, the answer apart
+        KeyDecoder unasked(utf8);
+        Keys plain;
+        unasked.Feed(input, plain);
+        bool same = plain == one.keys;
+        if (!same && one.report && plain.size() == one.keys.size() + 1) {
+            for (std::size_t i = 0; i < plain.size() && !same; ++i) {
+                if (plain[i] != KeyPress{0, Scan::F3}) continue;
+                Keys without = plain;
+                without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
+                same = without == one.keys;
+            }
+        }
+        if (!same) __builtin_trap();
+    }
     for (const KeyPress& k : one.keys)
         if (!ValidKey(k)) __builtin_trap();
     if (one.keys.size() > input.size()) __builtin_trap();  // every key takes a byte at least
@@ -89,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reports * 6 > input.size()) __builtin_trap();
 
     {  // one byte a read
-        KeyDecoder d(utf8);
+        KeyDecoder d = fresh();
         Keys out;
         for (std::size_t i = 0; i < input.size();) {
             const std::size_t n = CutLength(input, i, 1);
@@ -102,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.size() <= AllCutsUpTo) {  // every cut into two reads
         for (std::size_t cut = 1; cut < input.size(); ++cut) {
             if (input[cut - 1] == '\r' && input[cut] == '\n') continue;
-            KeyDecoder d(utf8);
+            KeyDecoder d = fresh();
             Keys out;
             d.Feed(input.substr(0, cut), out);
             d.Feed(input.substr(cut), out);
@@ -113,8 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Reads cut by the pattern; the second decoder also sees the escape delay
     // pass after each read that leaves no Esc or escape sequence held.
     {
-        KeyDecoder d(utf8);
-        KeyDecoder waited(utf8);
+        KeyDecoder d = fresh();
+        KeyDecoder waited = fresh();
         Keys out;
         Keys outWaited;
         std::size_t turn = 0;

@@ -13,7 +13,7 @@ fail() {
 
 run_set=$("$source/scripts/install-deps" --list) || fail "install-deps --list failed"
 test_set=$("$source/scripts/install-deps" --list test bench fuzz deb) || fail "install-deps --list test bench fuzz deb failed"
-for p in libgtest-dev tmux procps xvfb xterm x11-apps imagemagick fonts-dejavu-core xdotool libbenchmark-dev \
+for p in libgtest-dev tmux procps xvfb xterm x11-apps imagemagick fonts-dejavu-core xdotool pterm mlterm screen libbenchmark-dev \
     whiptail dialog clang libclang-rt-dev dpkg-dev file lintian; do
     case " $run_set " in *" $p "*) fail "make run would install $p, which only the tests, benchmarks or packaging need" ;; esac
     case " $test_set " in *" $p "*) ;; *) fail "install-deps test bench fuzz deb does not name $p" ;; esac

@@ -271,6 +271,7 @@ TEST(CommandLine, NoMouse)
     }
     EXPECT_NE(HelpText().find("--no-mouse"), std::string::npos);
     EXPECT_NE(HelpText().find("ZAZIZE_MOUSE"), std::string::npos);
+    EXPECT_NE(HelpText().find("ZAZIZE_CHARSET"), std::string::npos);
 }
 
 // --migrate takes the BBBS directory as its value (also --migrate=BBBSDIR);

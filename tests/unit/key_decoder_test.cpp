@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -345,6 +346,58 @@ TEST(KeyDecoder, TimeoutTurnsWhatIsHeldIntoTypedKeys)
         EXPECT_EQ(out, c.keys) << testing::PrintToString(c.first);
         EXPECT_FALSE(d.Pending());
     }
+}
+
+// The answer to "where is the cursor" (DSR 6), "ESC [ row ; column R", is
+// never a key while the program has asked and not yet had it: it is kept for
+// the asker, also when split across reads or after the asker stopped
+// waiting (a late one, dropped). Without a question the same bytes are
+// Shift+F3 on some terminals.
+TEST(KeyDecoder, PositionReportWhileAskedIsNoKey)
+{
+    struct Report {
+        std::vector<std::string> reads;
+        bool asked;
+        Keys keys;
+        std::optional<CursorPosition> answer;
+    };
+    const Report cases[] = {
+        {{"\x1b[1;2R"}, false, {Ext(Scan::F3)}, std::nullopt},
+        {{"\x1b[1;2R"}, true, {}, CursorPosition{1, 2}},
+        {{"\x1b[1;3R"}, true, {}, CursorPosition{1, 3}},
+        {{"\x1b[24;80R"}, true, {}, CursorPosition{24, 80}},
+        {{"a\x1b[1;", "2Rb"}, true, {Ch('a'), Ch('b')}, CursorPosition{1, 2}},
+        {{"\x1b", "[", "1", ";", "2", "R"}, true, {}, CursorPosition{1, 2}},
+        {{"\x1b[A\x1b[1;2R\x1b[B"}, true, {Up, Down}, CursorPosition{1, 2}},
+        // Only one answer is awaited: a second report is a key again.
+        {{"\x1b[1;2R\x1b[1;2R"}, true, {Ext(Scan::F3)}, CursorPosition{1, 2}},
+        // Other sequences ending in R stay what they were.
+        {{"\x1bOR", "\x1b[R"}, true, {Ext(Scan::F3), Ext(Scan::F3)}, std::nullopt},
+    };
+    for (const Report& c : cases) {
+        KeyDecoder d(true);
+        if (c.asked) d.ExpectPositionReport();
+        Keys out;
+        for (const std::string& r : c.reads) d.Feed(r, out);
+        EXPECT_EQ(out, c.keys) << testing::PrintToString(c.reads);
+        EXPECT_EQ(d.TakePositionReport(), c.answer) << testing::PrintToString(c.reads);
+        EXPECT_EQ(d.TakePositionReport(), std::nullopt) << "given once";
+        EXPECT_FALSE(d.Pending());
+    }
+
+    // Cut short by the escape delay while asked: dropped, not typed.
+    KeyDecoder d(true);
+    d.ExpectPositionReport();
+    Keys out;
+    d.Feed("\x1b[12;", out);
+    EXPECT_TRUE(d.EscapeHeld());
+    d.Timeout(out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(d.Pending());
+    // Alt+[ (Esc, then [) is still typed.
+    d.Feed("\x1b[", out);
+    d.Timeout(out);
+    EXPECT_EQ(out, (Keys{Esc, Ch('[')}));
 }
 
 // A CR and an LF are one Enter in one read only: Ctrl+J typed after Enter is

@@ -45,6 +45,33 @@ TEST(Mouse, TheSysopsChoiceComesFirst)
     EXPECT_FALSE(MouseWanted(bare, "", true));
 }
 
+// GNU screen holds a lone Esc while a program has asked for mouse reports,
+// until the next key: there the mouse stays screen's unless the sysop asks
+// for it. Inside tmux a type of the screen family is tmux's own.
+TEST(Mouse, NotInGnuScreenUnlessAskedFor)
+{
+    const struct {
+        const char* term;
+        bool sty, tmux;
+        bool gnu_screen;
+    } places[] = {
+        {"screen", true, false, true},
+        {"screen.xterm-256color", true, false, true},
+        {"xterm-256color", true, false, true},   // TERM set to the outer terminal's
+        {"screen", false, false, true},          // over SSH from inside screen
+        {"screen-256color", false, true, false}, // tmux's default type
+        {"screen", true, true, true},            // one inside the other: which is inner is not told
+        {"tmux-256color", false, true, false},
+        {"xterm-256color", false, false, false},
+    };
+    for (const auto& p : places) {
+        EXPECT_EQ(InGnuScreen(p.term, p.sty, p.tmux), p.gnu_screen) << p.term << " STY " << p.sty << " TMUX " << p.tmux;
+        const TermCaps caps = Caps(p.term);
+        EXPECT_EQ(MouseWanted(caps, "", true, InGnuScreen(p.term, p.sty, p.tmux)), !p.gnu_screen) << p.term;
+        EXPECT_TRUE(MouseWanted(caps, "on", true, p.gnu_screen)) << "ZAZIZE_MOUSE=on";
+    }
+}
+
 // Begin turns click reporting on after everything else, End turns it off
 // before anything else; without the mouse neither sends a mouse mode.
 TEST(Mouse, RendererTurnsReportingOnAndOff)
@@ -90,7 +117,7 @@ MouseReport Report(MouseButton button, int column, int row, bool release = false
 }
 
 // The screen stands centred in a larger terminal, or shows rows 1 to 24 on
-// one of 24 rows: a report is placed on the screen's cells, and one outside
+// one of 24 rows and 1 to 23 on one of 23: a report is placed on the screen's cells, and one outside
 // them, or one that is not a click or a turn of the wheel, is not the
 // program's.
 TEST(Mouse, ReportsReachTheScreenOnlyOnItsCells)
@@ -109,6 +136,8 @@ TEST(Mouse, ReportsReachTheScreenOnlyOnItsCells)
         {Report(MouseButton::Left, 5, 0), 0, 0, 25, false, 0, 0},
         {Report(MouseButton::Left, 80, 25), 0, 0, 24, false, 0, 0},  // row 25 is not shown
         {Report(MouseButton::Left, 80, 24), 0, 0, 24, true, 80, 24},
+        {Report(MouseButton::Left, 40, 24), 0, 0, 23, false, 0, 0},  // nor row 24 on 23 rows
+        {Report(MouseButton::Left, 40, 23), 0, 0, 23, true, 40, 23},
         {Report(MouseButton::Left, 31, 9), 20, 7, 25, true, 11, 2},   // a 120x40 terminal
         {Report(MouseButton::Left, 20, 9), 20, 7, 25, false, 0, 0},   // left of the screen
         {Report(MouseButton::Left, 101, 9), 20, 7, 25, false, 0, 0},  // right of it

@@ -145,7 +145,7 @@ TEST(ScreenRenderer, TooSmallShowsANoticeThenTheWholeScreenAgain)
     small.Feed(notice);
     // The notice, word-wrapped short of the last column.
     const std::string rows[] = {small.Row(1), small.Row(2), small.Row(3)};
-    EXPECT_EQ(rows[0], "ZazIze needs a terminal of at least 80x24; this one is" + std::string(6, ' '));
+    EXPECT_EQ(rows[0], "ZazIze needs a terminal of at least 80x23; this one is" + std::string(6, ' '));
     EXPECT_EQ(rows[1], "60x20. Please enlarge it, or press Ctrl+C to leave without" + std::string(2, ' '));
     EXPECT_EQ(rows[2], "saving." + std::string(53, ' '));
     EXPECT_TRUE(r.Update(after, false, 1, 1).empty());  // nothing more while too small

@@ -107,3 +107,15 @@ TEST(VtReplayModel, KeepsColoursAttributesLineDrawingAndRepeats)
     EXPECT_EQ(bytes.At(0, 3).glyph, "q");
     EXPECT_EQ(bytes.At(0, 4).glyph, "\xc3\xa9");
 }
+
+// Asked where the cursor is (DSR 6), the model answers as xterm does; a
+// character of two UTF-8 bytes moves the cursor one column in UTF-8 and two
+// where bytes are characters.
+TEST(VtReplayModel, AnswersWhereTheCursorIs)
+{
+    for (const bool utf8 : {true, false}) {
+        VtReplay t(80, 25, utf8);
+        t.Feed("\x1b[5;10H\xc2\xa2\x1b[6n\x1b[5n");
+        EXPECT_EQ(t.Answers(), utf8 ? "\x1b[5;11R" : "\x1b[5;12R");
+    }
+}
