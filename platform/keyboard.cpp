@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "platform/headless.h"
 #include "platform/host.h"
@@ -14,12 +15,14 @@ std::array<KeyPress, QueueSize> queue{};
 std::size_t head = 0;
 std::size_t count = 0;
 MouseReport last_mouse{};
+PasteText last_paste{};
+bool last_was_mouse = false;
 }  // namespace
 
 void PushKey(KeyPress k)
 {
     if (count == QueueSize) return;
-    queue[(head + count) % QueueSize] = k;
+    queue[(head + count) % QueueSize] = std::move(k);
     ++count;
 }
 
@@ -39,14 +42,21 @@ KeyPress NextKey()
             throw KeyScriptEnded{};
         }
     }
-    const KeyPress k = queue[head];
+    KeyPress k = std::move(queue[head]);
+    queue[head] = KeyPress{};
     head = (head + 1) % QueueSize;
     --count;
-    if (IsMouse(k)) last_mouse = k.mouse;
+    last_was_mouse = IsMouse(k);
+    if (last_was_mouse) last_mouse = k.mouse;
+    if (IsPaste(k)) last_paste = k.paste;
     return k;
 }
 
 const MouseReport& LastMouse() { return last_mouse; }
+
+const PasteText& LastPaste() { return last_paste; }
+
+bool LastKeyWasMouse() { return last_was_mouse; }
 
 std::size_t QueuedKeys() { return count; }
 
@@ -54,5 +64,8 @@ void ClearKeys()
 {
     head = 0;
     count = 0;
+    for (KeyPress& k : queue) k.paste = PasteText{};
     last_mouse = MouseReport{};
+    last_paste = PasteText{};
+    last_was_mouse = false;
 }

@@ -1,13 +1,15 @@
 // Feeds arbitrary bytes to the key decoder as a terminal's input (keys,
 // pastes, terminal answers, mouse reports, line noise). Checks that every key
-// it gives is a key of the PC keyboard or a well-formed mouse report, and that how the bytes are cut into reads changes
+// it gives is a key of the PC keyboard, a well-formed mouse report or a paste
+// of bounded text, and that how the bytes are cut into reads changes
 // nothing: all in one read, one byte a read, every cut into two reads (short
 // inputs), and reads cut by a pattern from the data, also with the escape
 // delay passing between them wherever no Esc or escape sequence is held. A CR
 // and the LF after it are never cut apart: they are one Enter only within
 // one read.
 //
-// Data: byte 0 picks the character set (bit 0 set: ISO-8859-1, else UTF-8),
+// Data: byte 0 picks the character set (bit 0 set: ISO-8859-1, else UTF-8)
+// and whether the terminal was asked for mouse reports (bit 1 set),
 // bytes 1 to 4 give the lengths of the reads in turn (1 to 16 bytes each),
 // the rest is the input.
 #include <algorithm>
@@ -29,6 +31,8 @@ bool ValidKey(const KeyPress& k)
 {
     // A mouse report names a button, or is a release or a movement; any
     // other key carries no report.
+    if (IsPaste(k)) return k.mouse == MouseReport{} && k.paste.text.size() <= PasteText::PasteKept;
+    if (!(k.paste == PasteText{})) return false;
     if (IsMouse(k)) return k.mouse.button != MouseButton::None || k.mouse.release || k.mouse.motion;
     if (!(k.mouse == MouseReport{})) return false;
     if (k.scan == 0) return k.ch != 0;
@@ -72,24 +76,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < HeaderSize) return 0;
     const bool utf8 = (data[0] & 1) == 0;
+    const bool reports = (data[0] & 2) != 0;
+    const auto decoder = [utf8, reports] {
+        KeyDecoder d(utf8);
+        d.SetMouseReports(reports);
+        return d;
+    };
     std::size_t pattern[4];
     for (std::size_t i = 0; i < 4; ++i) pattern[i] = 1 + data[1 + i] % 16;
     const std::string_view input(reinterpret_cast<const char*>(data) + HeaderSize, size - HeaderSize);
 
-    KeyDecoder whole(utf8);
+    KeyDecoder whole = decoder();
     Keys keys;
     whole.Feed(input, keys);
     const Result one = Finish(whole, keys);
     for (const KeyPress& k : one.keys)
         if (!ValidKey(k)) __builtin_trap();
     if (one.keys.size() > input.size()) __builtin_trap();  // every key takes a byte at least
-    // A mouse report takes six bytes at least ("ESC [ M" and three).
-    std::size_t reports = 0;
-    for (const KeyPress& k : one.keys) reports += IsMouse(k) ? 1 : 0;
-    if (reports * 6 > input.size()) __builtin_trap();
+    // A mouse report takes six bytes at least ("ESC [ M" and three), a
+    // paste twelve (its two marks).
+    std::size_t least = 0;
+    for (const KeyPress& k : one.keys) least += IsMouse(k) ? 6 : IsPaste(k) ? 12 : 0;
+    if (least > input.size()) __builtin_trap();
 
     {  // one byte a read
-        KeyDecoder d(utf8);
+        KeyDecoder d = decoder();
         Keys out;
         for (std::size_t i = 0; i < input.size();) {
             const std::size_t n = CutLength(input, i, 1);
@@ -102,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.size() <= AllCutsUpTo) {  // every cut into two reads
         for (std::size_t cut = 1; cut < input.size(); ++cut) {
             if (input[cut - 1] == '\r' && input[cut] == '\n') continue;
-            KeyDecoder d(utf8);
+            KeyDecoder d = decoder();
             Keys out;
             d.Feed(input.substr(0, cut), out);
             d.Feed(input.substr(cut), out);
@@ -113,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Reads cut by the pattern; the second decoder also sees the escape delay
     // pass after each read that leaves no Esc or escape sequence held.
     {
-        KeyDecoder d(utf8);
-        KeyDecoder waited(utf8);
+        KeyDecoder d = decoder();
+        KeyDecoder waited = decoder();
         Keys out;
         Keys outWaited;
         std::size_t turn = 0;
