@@ -156,6 +156,7 @@ TerminalHost::TerminalHost(bool mouse_allowed)
         renderer_->SetMouse(MouseWanted(caps, choice != nullptr ? choice : "", mouse_allowed));
     }
     decoder_ = std::make_unique<KeyDecoder>(utf8);
+    decoder_->SetMouseReports(renderer_->Mouse());
 
     if (tcgetattr(STDIN_FILENO, &sig.saved) != 0) {
         problem_ = std::string("cannot read the terminal's modes: ") + std::strerror(errno);

@@ -33,12 +33,14 @@ HelpLines SplitHelpText(std::string_view text)
     return {text.substr(0, HelpLineMax - 1), text.substr(HelpLineMax - 1)};
 }
 
-void QuickHelp(int help_number)
+void QuickHelp(int help_number) { QuickHelpText(HelpText(help_number)); }
+
+void QuickHelpText(std::string_view text)
 {
     DrawBox(HelpLeft, HelpTop, HelpRight, HelpBottom, HelpAttr, HelpTitleColor, HelpFrameStyle,
             "QuickHelp");
     DrawShadow(HelpLeft, HelpTop, HelpRight, HelpBottom);
-    const HelpLines lines = SplitHelpText(HelpText(help_number));
+    const HelpLines lines = SplitHelpText(text);
     WriteAt(HelpTextColumn, HelpTop + 1, HelpAttr, lines.first);
     WriteAt(HelpTextColumn, HelpTop + 2, HelpAttr, lines.second);
 }
