@@ -13,14 +13,14 @@ constexpr std::uint8_t Esc = 0x1B;
 constexpr std::uint8_t Cr = 0x0D;
 constexpr std::uint8_t Lf = 0x0A;
 
-constexpr KeyPress Extended(std::uint8_t scan)
+KeyPress Extended(std::uint8_t scan)
 {
     return {0, scan};
 }
 
-constexpr KeyPress EnterKey{13, Scan::Enter};
-constexpr KeyPress EscKey{27, Scan::Esc};
-constexpr KeyPress BackspaceKey{8, Scan::Backspace};
+const KeyPress EnterKey{13, Scan::Enter};
+const KeyPress EscKey{27, Scan::Esc};
+const KeyPress BackspaceKey{8, Scan::Backspace};
 constexpr std::uint8_t CtrlV = 0x16;
 
 // The key of a cursor-block or function-key final letter, shared by the

@@ -26,18 +26,18 @@ namespace {
 
 using Keys = std::vector<KeyPress>;
 
-constexpr KeyPress Ch(std::uint8_t c) { return {c, 0}; }
-constexpr KeyPress Ext(std::uint8_t scan) { return {0, scan}; }
-constexpr KeyPress Enter{13, Scan::Enter};
-constexpr KeyPress Esc{27, Scan::Esc};
-constexpr KeyPress Backspace{8, Scan::Backspace};
-constexpr KeyPress Down = Ext(Scan::Down);
-constexpr KeyPress Up = Ext(Scan::Up);
-constexpr KeyPress Ins = Ext(Scan::Ins);
+KeyPress Ch(std::uint8_t c) { return {c, 0}; }
+KeyPress Ext(std::uint8_t scan) { return {0, scan}; }
+const KeyPress Enter{13, Scan::Enter};
+const KeyPress Esc{27, Scan::Esc};
+const KeyPress Backspace{8, Scan::Backspace};
+const KeyPress Down = Ext(Scan::Down);
+const KeyPress Up = Ext(Scan::Up);
+const KeyPress Ins = Ext(Scan::Ins);
 
 // A mouse key: the report at the terminal's column and row.
-constexpr KeyPress Mouse(MouseButton button, std::uint16_t column, std::uint16_t row, bool release = false,
-                         bool motion = false)
+KeyPress Mouse(MouseButton button, std::uint16_t column, std::uint16_t row, bool release = false,
+               bool motion = false)
 {
     return {0, Scan::Mouse, {button, release, motion, column, row}};
 }
