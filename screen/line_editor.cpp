@@ -303,7 +303,6 @@ String255 EditLineText(const String255& value, int width, int max_length, int co
                 } else {
                     for (const char c : chars) f.Type(c);
                 }
-                f.Place();
                 continue;
             }
             if (f.untouched) {
