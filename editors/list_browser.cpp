@@ -74,8 +74,7 @@ void RefuseFull(const ListBrowserTable& list, const Window& w)
     DrawInfoBox(list.full_message);
     // Any key, or a click on the box.
     const InfoBoxSpan box = InfoBoxPlace(list.full_message);
-    while (ReadKeyCode() == KeyCode::Mouse && !ClickedIn(LastMouse(), box.x1, box.y1, box.x2, box.y2)) {
-    }
+    WaitForKeyOrClickIn(box.x1, box.y1, box.x2, box.y2);
     Repaint(list, w);
     QuickHelp(list.help_number);
 }
@@ -120,17 +119,24 @@ void Delete(const ListBrowserTable& list, Window& w)
 }
 
 // What the mouse report just read stands for. The wheel is Up and Down; a
-// click on the current row is Enter, a click on another row makes it
-// current (as Up or Down pressed until it got there would; 0 is returned,
-// no key). Anything else is no key.
-int MouseKey(const ListBrowserTable& list, Window& w)
+// click on a row makes it current (as Up or Down pressed until it got there
+// would; 0 is returned, no key), and only a second click on the row the
+// click before it selected is Enter. Anything else is no key.
+int MouseKey(const ListBrowserTable& list, Window& w, ClickPair& clicks)
 {
     const MouseReport& m = LastMouse();
-    if (const int wheel = WheelKey(m); wheel != 0) return wheel;
-    if (w.current == 0 || !ClickedIn(m, BoxLeft + 1, FirstRow, list.box_right - 1, FirstRow + w.rows - 1)) return 0;
-    const int entry = w.top + (m.row - FirstRow);
-    if (entry > list.count()) return 0;
-    if (entry == w.current) return KeyCode::Enter;
+    if (const int wheel = WheelKey(m); wheel != 0) {
+        clicks.Reset();
+        return wheel;
+    }
+    const bool on_rows =
+        w.current != 0 && ClickedIn(m, BoxLeft + 1, FirstRow, list.box_right - 1, FirstRow + w.rows - 1);
+    const int entry = on_rows ? w.top + (m.row - FirstRow) : 0;
+    if (entry < 1 || entry > list.count()) {
+        clicks.Reset();
+        return 0;
+    }
+    if (clicks.Second(entry)) return KeyCode::Enter;
     w.current = entry;
     return 0;
 }
@@ -148,9 +154,14 @@ void RunListBrowser(const ListBrowserTable& list)
     QuickHelp(list.help_number);
 
     int key = 0;
+    ClickPair clicks;
     do {
         key = ReadKeyCode();
-        if (key == KeyCode::Mouse) key = MouseKey(list, w);
+        if (key == KeyCode::Mouse) {
+            key = MouseKey(list, w, clicks);
+        } else {
+            clicks.Reset();
+        }
         const int n = list.count();
         switch (key) {
             case KeyCode::Up:

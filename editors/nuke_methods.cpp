@@ -103,18 +103,30 @@ void EditCredits(std::uint16_t& value, int f, std::string_view label)
 }
 
 // A toggle is one key at a time: Space flips it, Down and Up move, F10 and
-// Esc leave the form; any other key asks again.
-void EditToggle(bool& value, int f)
+// Esc leave the form; any other key asks again. clicks: the form's, across
+// its fields.
+void EditToggle(bool& value, int f, ClickPair& clicks)
 {
     GotoXY(ValueColumn, RowOf(f));
     ShowCursor();
     int key = ReadKeyCode();
-    // A click on this toggle flips it, as Space; a click on another field
-    // moves there, as Up or Down pressed until it got there would.
+    // A click on a field moves the focus there, as Up or Down pressed until
+    // it got there would; only a second click on this toggle, selected by
+    // the click before it, flips it, as Space. The wheel moves as Up and
+    // Down, but stops at the first and last field.
     int clicked = 0;
     if (key == KeyCode::Mouse) {
+        key = WheelKey(LastMouse());
+        if ((key == KeyCode::Up && CurrentField <= 1) || (key == KeyCode::Down && CurrentField >= FieldCount))
+            key = 0;
         clicked = ClickedField(LastMouse());
-        key = clicked == CurrentField ? KeyCode::Space : 0;
+        if (clicked == 0) {
+            clicks.Reset();
+        } else if (clicks.Second(clicked)) {
+            key = clicked == CurrentField ? KeyCode::Space : 0;
+        }
+    } else {
+        clicks.Reset();
     }
     if (key == KeyCode::Space) value = !value;
     ShowMark(f, value);
@@ -171,15 +183,26 @@ void TellWhatTheNextReadMakesOf(const NukeMethod& m)
     if (!lines.empty()) MessageBox(lines);
 }
 
-void EditField(NukeMethod& m, int f)
+void EditField(NukeMethod& m, int f, ClickPair& clicks)
 {
+    // A text field reads its keys itself: a click there that moved the
+    // focus to a toggle selected that toggle.
+    const auto text = [&clicks](auto&& edit) {
+        edit();
+        clicks.Reset();
+        if (LastKeyWasMouse()) {
+            const int clicked = ClickedField(LastMouse());
+            if (clicked != 0 && clicked == CurrentField) (void)clicks.Second(clicked);
+        }
+    };
     switch (f) {
-        case NameField: return EditText(m.name, f, NameWidth, NameWidth);
-        case EraseField: return EditToggle(m.erase, f);
-        case DizItField: return EditToggle(m.dizit, f);
-        case RemCreditsField: return EditCredits(m.remove_credits, f, "RemCredits");
-        case GivCreditsField: return EditCredits(m.give_credits, f, "GivCredits");
-        default: return EditText(m.*Texts[static_cast<std::size_t>(f - FirstTextField)], f, TextWidth, 255);
+        case NameField: return text([&] { EditText(m.name, f, NameWidth, NameWidth); });
+        case EraseField: return EditToggle(m.erase, f, clicks);
+        case DizItField: return EditToggle(m.dizit, f, clicks);
+        case RemCreditsField: return text([&] { EditCredits(m.remove_credits, f, "RemCredits"); });
+        case GivCreditsField: return text([&] { EditCredits(m.give_credits, f, "GivCredits"); });
+        default:
+            return text([&] { EditText(m.*Texts[static_cast<std::size_t>(f - FirstTextField)], f, TextWidth, 255); });
     }
 }
 
@@ -203,9 +226,10 @@ void EditNukeMethod(int k)
     const FormFields clickable(Spots);
     CurrentField = 1;
     FieldCount = static_cast<std::uint8_t>(Labels.size());
+    ClickPair clicks;
     while (CurrentField != LeaveForm && CurrentField != F10Pressed) {
         QuickHelp(HelpBase + CurrentField);
-        EditField(work, CurrentField);
+        EditField(work, CurrentField, clicks);
     }
     // Every way out keeps what was typed; notify_user and notify_sysop travel
     // through unchanged. What the next read of kor.cfg would not give back is

@@ -47,7 +47,7 @@ std::int32_t EditNumber(std::int32_t value, const NumberField& field)
         refused = true;
         CurrentField = here;
         const std::string range = std::to_string(field.low) + " to " + std::to_string(field.high);
-        QuickHelpSays(std::string(field.label) + " takes " + range + ", not " + std::string(text.View()) + "." +
+        QuickHelpText(std::string(field.label) + " takes " + range + ", not " + std::string(text.View()) + "." +
                       HelpLineSeparator + "Type a number from " + range + ", or Esc to put back " +
                       std::string(had.View()) + ".");
     }

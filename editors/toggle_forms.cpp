@@ -68,24 +68,33 @@ void RunToggleForm(const ToggleForm& form)
 
     CurrentField = 1;
     FieldCount = static_cast<std::uint8_t>(form.lines.size());
+    ClickPair clicks;
     while (CurrentField != LeaveForm && CurrentField != F10Pressed) {
         const ToggleLine& line = form.lines[CurrentField - 1];
         QuickHelp(form.help_base + CurrentField);
         GotoXY(form.mark_column, line.row);
         ShowCursor();
         int key = ReadKeyCode();
-        // A click on the current line flips it, as Space; a click on another
-        // line moves there, as Up or Down pressed until it got there would.
+        // A click on a line moves the focus there, as Up or Down pressed
+        // until it got there would; only a second click on the line the
+        // click before it selected flips it, as Space. The wheel moves as Up
+        // and Down, but stops at the first and last line.
         int clicked = 0;
         if (key == KeyCode::Mouse) {
-            key = 0;
+            key = WheelKey(LastMouse());
+            if ((key == KeyCode::Up && CurrentField <= 1) || (key == KeyCode::Down && CurrentField >= FieldCount))
+                key = 0;
             for (std::size_t i = 0; i < form.lines.size(); ++i)
                 if (ClickedIn(LastMouse(), form.x1 + 1, form.lines[i].row, form.x2 - 1, form.lines[i].row))
                     clicked = static_cast<int>(i) + 1;
-            if (clicked == CurrentField) {
+            if (clicked == 0) {
+                clicks.Reset();
+            } else if (clicks.Second(clicked)) {
                 key = KeyCode::Space;
                 clicked = 0;
             }
+        } else {
+            clicks.Reset();
         }
         if (key == KeyCode::Space) Flip(line);
         DrawMark(form, line);

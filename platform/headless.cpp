@@ -1,5 +1,8 @@
 #include "platform/headless.h"
 
+#include <string>
+#include <utility>
+
 void HeadlessHost::WaitForKeys() { throw KeyScriptEnded{}; }
 
 KeyPress KeyFromCode(int code)
@@ -17,3 +20,10 @@ KeyPress KeyFromCode(int code)
 }
 
 void PushKeyCode(int code) { PushKey(KeyFromCode(code)); }
+
+void PushPaste(std::string_view text)
+{
+    KeyPress k{0, Scan::Paste};
+    k.paste.text = std::string(text);
+    PushKey(std::move(k));
+}

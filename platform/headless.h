@@ -3,6 +3,8 @@
 // at once instead of waiting for ever.
 #pragma once
 
+#include <string_view>
+
 #include "platform/host.h"
 #include "platform/keyboard.h"
 
@@ -24,3 +26,5 @@ private:
 // or a scan code times 100 (codes above 255).
 KeyPress KeyFromCode(int code);
 void PushKeyCode(int code);
+// Queues a paste of CP437 text, as the decoder gives one.
+void PushPaste(std::string_view text);

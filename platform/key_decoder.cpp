@@ -1,6 +1,9 @@
 #include "platform/key_decoder.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -10,14 +13,14 @@ constexpr std::uint8_t Esc = 0x1B;
 constexpr std::uint8_t Cr = 0x0D;
 constexpr std::uint8_t Lf = 0x0A;
 
-constexpr KeyPress Extended(std::uint8_t scan)
+KeyPress Extended(std::uint8_t scan)
 {
     return {0, scan};
 }
 
-constexpr KeyPress EnterKey{13, Scan::Enter};
-constexpr KeyPress EscKey{27, Scan::Esc};
-constexpr KeyPress BackspaceKey{8, Scan::Backspace};
+const KeyPress EnterKey{13, Scan::Enter};
+const KeyPress EscKey{27, Scan::Esc};
+const KeyPress BackspaceKey{8, Scan::Backspace};
 constexpr std::uint8_t CtrlV = 0x16;
 
 // The key of a cursor-block or function-key final letter, shared by the
@@ -71,6 +74,37 @@ void PushTyped(char32_t cp, std::vector<KeyPress>& out)
     if (b > 0) out.push_back({static_cast<std::uint8_t>(b), 0});
 }
 
+// The first byte of a UTF-8 character: its length and its bits; false for a
+// continuation byte or a byte that never starts a character.
+bool Utf8Lead(std::uint8_t b, std::uint8_t& total, char32_t& cp)
+{
+    if (b >= 0xC2 && b <= 0xDF) {
+        total = 2;
+        cp = b & 0x1Fu;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        total = 3;
+        cp = b & 0x0Fu;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        total = 4;
+        cp = b & 0x07u;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A whole UTF-8 character of total bytes that is neither overlong, a
+// surrogate nor beyond Unicode.
+bool Utf8Valid(char32_t cp, std::uint8_t total)
+{
+    static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    return cp >= Least[total] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+// The marks a terminal puts around a paste in bracketed paste mode.
+constexpr std::string_view PasteStart = "\x1b[200~";
+constexpr std::string_view PasteEnd = "\x1b[201~";
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {}
@@ -88,14 +122,21 @@ bool KeyDecoder::Pending() const
     return state_ != State::Ground;
 }
 
+bool KeyDecoder::ReportAwaited() const
+{
+    return mouseReports_ && ((state_ == State::Csi && SgrMouseParams()) || state_ == State::X10Mouse);
+}
+
 bool KeyDecoder::EscapeHeld() const
 {
+    if (ReportAwaited()) return false;
     return state_ == State::Esc || state_ == State::Csi || state_ == State::Ss3 || state_ == State::CsiBracket ||
            state_ == State::X10Mouse;
 }
 
 void KeyDecoder::Timeout(std::vector<KeyPress>& out)
 {
+    if (ReportAwaited()) return;  // the rest of the report is on its way
     switch (state_) {
     case State::Esc:
         out.push_back(EscKey);
@@ -118,7 +159,8 @@ void KeyDecoder::Timeout(std::vector<KeyPress>& out)
         break;
     case State::X10Mouse: state_ = State::Ground; break;  // cut short: dropped
     case State::Ground:
-    case State::Utf8: break;
+    case State::Utf8:
+    case State::Paste: break;
     }
     lastWasCr_ = false;
 }
@@ -234,12 +276,99 @@ void KeyDecoder::Step(std::uint8_t b, std::vector<KeyPress>& out)
         cp_ = (cp_ << 6) | (b & 0x3Fu);
         if (--need_ > 0) return;
         state_ = State::Ground;
-        {
-            static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-            const bool valid = cp_ >= Least[total_] && cp_ <= 0x10FFFF && !(cp_ >= 0xD800 && cp_ <= 0xDFFF);
-            if (valid) PushTyped(cp_, out);
+        if (Utf8Valid(cp_, total_)) PushTyped(cp_, out);
+        return;
+
+    case State::Paste:
+        PasteStep(b, out);
+        return;
+    }
+}
+
+void KeyDecoder::PasteStep(std::uint8_t b, std::vector<KeyPress>& out)
+{
+    // An ESC may begin the end mark; it and what follows are held until they
+    // make a mark or cannot. A start mark inside a paste is dropped: the
+    // paste goes on to its end mark.
+    if (pasteHeld_.empty()) {
+        if (b == Esc) {
+            pasteHeld_.push_back(static_cast<char>(b));
+        } else {
+            PasteByte(b);
         }
         return;
+    }
+    pasteHeld_.push_back(static_cast<char>(b));
+    if (pasteHeld_ == PasteEnd) {
+        pasteHeld_.clear();
+        if (need_ > 0 && paste_.untypable < UINT32_MAX) ++paste_.untypable;  // a character cut off by the mark
+        need_ = 0;
+        state_ = State::Ground;
+        KeyPress k = Extended(Scan::Paste);
+        k.paste = std::move(paste_);
+        paste_ = PasteText{};
+        out.push_back(std::move(k));
+        return;
+    }
+    if (pasteHeld_ == PasteStart) {
+        pasteHeld_.clear();
+        return;
+    }
+    if (PasteEnd.starts_with(pasteHeld_) || PasteStart.starts_with(pasteHeld_)) return;
+    // No mark: the held bytes are text, and the last one is looked at anew
+    // (it may be an ESC).
+    std::string held;
+    held.swap(pasteHeld_);
+    held.pop_back();
+    for (const char c : held) PasteByte(static_cast<std::uint8_t>(c));
+    PasteStep(b, out);
+}
+
+void KeyDecoder::PasteByte(std::uint8_t b)
+{
+    // Characters are decoded as typed ones are; a broken or invalid UTF-8
+    // character counts as one that cannot be typed.
+    if (need_ > 0) {
+        if ((b & 0xC0) == 0x80) {
+            cp_ = (cp_ << 6) | (b & 0x3Fu);
+            if (--need_ == 0) {
+                if (Utf8Valid(cp_, total_)) {
+                    PasteChar(cp_);
+                } else if (paste_.untypable < UINT32_MAX) {
+                    ++paste_.untypable;
+                }
+            }
+            return;
+        }
+        need_ = 0;
+        if (paste_.untypable < UINT32_MAX) ++paste_.untypable;
+    }
+    if (b < 0x80 || !utf8_) {
+        PasteChar(b);  // ASCII, or ISO-8859-1, where the byte is the code point
+    } else if (Utf8Lead(b, total_, cp_)) {
+        need_ = static_cast<std::uint8_t>(total_ - 1);
+    } else if (paste_.untypable < UINT32_MAX) {
+        ++paste_.untypable;
+    }
+}
+
+void KeyDecoder::PasteChar(char32_t cp)
+{
+    // Control characters stay in the text as they came: whoever takes the
+    // paste decides what they mean.
+    const bool control = cp < 0x20 || cp == 0x7F;
+    int byte = static_cast<int>(cp);
+    if (!control) {
+        byte = UnicodeToCp437(cp);
+        if (byte <= 0) {
+            if (paste_.untypable < UINT32_MAX) ++paste_.untypable;
+            return;
+        }
+    }
+    if (paste_.text.size() < PasteText::PasteKept) {
+        paste_.text.push_back(static_cast<char>(byte));
+    } else if (!control && paste_.left_out < UINT32_MAX) {
+        ++paste_.left_out;
     }
 }
 
@@ -273,18 +402,7 @@ void KeyDecoder::Ground(std::uint8_t b, bool afterCr, std::vector<KeyPress>& out
 void KeyDecoder::StartUtf8(std::uint8_t b)
 {
     state_ = State::Ground;
-    if (b >= 0xC2 && b <= 0xDF) {
-        total_ = 2;
-        cp_ = b & 0x1Fu;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        total_ = 3;
-        cp_ = b & 0x0Fu;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        total_ = 4;
-        cp_ = b & 0x07u;
-    } else {
-        return;  // a continuation byte or a byte that never starts a character
-    }
+    if (!Utf8Lead(b, total_, cp_)) return;  // a continuation byte or a byte that never starts a character
     need_ = static_cast<std::uint8_t>(total_ - 1);
     state_ = State::Utf8;
 }
@@ -349,6 +467,13 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyPress>& out)
         }
     }
     const unsigned n = nums[0];
+    if (final == '~' && n == 200 && count == 0) {  // a paste begins
+        state_ = State::Paste;
+        paste_ = PasteText{};
+        pasteHeld_.clear();
+        need_ = 0;
+        return;
+    }
     std::uint8_t scan = 0;
     switch (final) {
     case '~':

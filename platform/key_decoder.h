@@ -3,12 +3,15 @@
 // scan code. Knows what xterm, tmux/screen, the Linux console, VT220-style
 // terminals and PuTTY send, in normal and application cursor/keypad modes.
 // Mouse reports, in xterm's SGR form and the old X10 form, become mouse keys
-// (Scan::Mouse) carrying the report, with the terminal's column and row.
+// (Scan::Mouse) carrying the report, with the terminal's column and row. A
+// bracketed paste ("ESC [ 200 ~", the text, "ESC [ 201 ~") becomes one paste
+// key (Scan::Paste) carrying the text.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +29,13 @@ public:
     // utf8=false: bytes from 0x80 up are ISO-8859-1 characters.
     explicit KeyDecoder(bool utf8);
 
+    // Whether the terminal was asked for mouse reports. A report begun while
+    // it was ("ESC [ <", "ESC [ M") is waited for to its end however slowly
+    // the rest comes: no part of it is ever typed. Otherwise a report cut
+    // short is dropped when the escape delay passes (a report cannot come,
+    // and "ESC [ M" is a function key on some keyboards).
+    void SetMouseReports(bool on) { mouseReports_ = on; }
+
     // Decodes bytes as they arrive; complete keys are appended to out. An
     // unfinished sequence (a lone ESC, "ESC [", part of a UTF-8 character) is
     // kept for the next call, so a sequence may be split anywhere. There are
@@ -42,14 +52,16 @@ public:
 
     // A lone ESC or an unfinished escape sequence ("ESC [", "ESC O 5") is
     // held: the next byte decides what it is, or the escape delay passing
-    // makes it the keys typed.
+    // makes it the keys typed. A paste, and a mouse report begun while the
+    // terminal reports the mouse, are not: they wait for their end.
     bool EscapeHeld() const;
 
     // No further byte came within the escape delay: a held lone ESC becomes
     // the Esc key, an unfinished sequence the keys typed (Esc, then "[" and
     // the rest; Alt+[ on many terminals). A mouse report cut short is
-    // dropped: no part of one is ever typed. Part of a UTF-8 character stays
-    // held. Harmless when nothing is held.
+    // dropped: no part of one is ever typed. Part of a UTF-8 character, a
+    // paste and a report the terminal was asked for stay held. Harmless when
+    // nothing is held.
     void Timeout(std::vector<KeyPress>& out);
 
     // The program has asked the terminal where its cursor is (DSR 6): the
@@ -65,7 +77,7 @@ public:
     void SetUtf8(bool utf8) { utf8_ = utf8; }
 
 private:
-    enum class State : std::uint8_t { Ground, Esc, Csi, CsiBracket, Ss3, Utf8, X10Mouse };
+    enum class State : std::uint8_t { Ground, Esc, Csi, CsiBracket, Ss3, Utf8, X10Mouse, Paste };
 
     void Step(std::uint8_t b, std::vector<KeyPress>& out);
     void Ground(std::uint8_t b, bool afterCr, std::vector<KeyPress>& out);
@@ -78,6 +90,10 @@ private:
     void FinishX10Mouse(std::vector<KeyPress>& out);
     bool SgrMouseParams() const { return paramLen_ > 0 && params_[0] == '<'; }
     bool PositionReportParams(bool whole) const;
+    bool ReportAwaited() const;
+    void PasteStep(std::uint8_t b, std::vector<KeyPress>& out);
+    void PasteByte(std::uint8_t b);
+    void PasteChar(char32_t cp);
 
     // Parameter and intermediate bytes of a CSI or SS3 sequence; a longer
     // sequence is consumed to its end and dropped.
@@ -96,4 +112,7 @@ private:
     std::size_t x10Len_ = 0;
     bool positionAsked_ = false;
     std::optional<CursorPosition> position_;
+    bool mouseReports_ = false;
+    PasteText paste_;        // the paste being gathered
+    std::string pasteHeld_;  // the start of what may be a paste marker
 };

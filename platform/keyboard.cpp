@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "platform/headless.h"
@@ -22,17 +23,19 @@ MouseReport last_mouse{};
 void GrowQueue()
 {
     std::vector<KeyPress> bigger(std::min(QueueSize, std::max(FirstQueueSize, queue.size() * 2)));
-    for (std::size_t i = 0; i < count; ++i) bigger[i] = queue[(head + i) % queue.size()];
+    for (std::size_t i = 0; i < count; ++i) bigger[i] = std::move(queue[(head + i) % queue.size()]);
     queue.swap(bigger);
     head = 0;
 }
+PasteText last_paste{};
+bool last_was_mouse = false;
 }  // namespace
 
 void PushKey(KeyPress k)
 {
     if (count == QueueSize) return;
     if (count == queue.size()) GrowQueue();
-    queue[(head + count) % queue.size()] = k;
+    queue[(head + count) % queue.size()] = std::move(k);
     ++count;
 }
 
@@ -52,14 +55,21 @@ KeyPress NextKey()
             throw KeyScriptEnded{};
         }
     }
-    const KeyPress k = queue[head];
+    KeyPress k = std::move(queue[head]);
+    queue[head] = KeyPress{};
     head = (head + 1) % queue.size();
     --count;
-    if (IsMouse(k)) last_mouse = k.mouse;
+    last_was_mouse = IsMouse(k);
+    if (last_was_mouse) last_mouse = k.mouse;
+    if (IsPaste(k)) last_paste = k.paste;
     return k;
 }
 
 const MouseReport& LastMouse() { return last_mouse; }
+
+const PasteText& LastPaste() { return last_paste; }
+
+bool LastKeyWasMouse() { return last_was_mouse; }
 
 std::size_t QueuedKeys() { return count; }
 
@@ -67,5 +77,8 @@ void ClearKeys()
 {
     head = 0;
     count = 0;
+    for (KeyPress& k : queue) k.paste = PasteText{};
     last_mouse = MouseReport{};
+    last_paste = PasteText{};
+    last_was_mouse = false;
 }

@@ -91,6 +91,7 @@ std::string ScreenRenderer::Begin()
     // enacs designates the line-drawing set as the alternate one that smacs
     // shifts to: xterm, VT100s and PuTTY start with ASCII there.
     std::string out = caps_.smcup + caps_.enacs + caps_.smkx + caps_.civis;
+    out += caps_.paste_on;
     if (mouse_) out += MouseOn;
     return out;
 }
@@ -98,6 +99,7 @@ std::string ScreenRenderer::Begin()
 std::string ScreenRenderer::End() const
 {
     std::string out(mouse_ ? MouseOff : std::string_view{});
+    out += caps_.paste_off;
     out += caps_.sgr0;
     if (!caps_.utf8) out += caps_.rmacs;
     out += caps_.rmkx;

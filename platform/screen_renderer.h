@@ -50,7 +50,8 @@ public:
     bool Mouse() const { return mouse_; }
 
     // Bytes that take the terminal over (alternate screen, keypad, the
-    // line-drawing set, cursor off, click reporting) and give it back. Begin
+    // line-drawing set, cursor off, click reporting, bracketed paste) and
+    // give it back. Begin
     // is sent again whenever the terminal may have been used by another
     // program (after a stop).
     std::string Begin();

@@ -4,6 +4,9 @@
 #include <term.h>
 
 #include <cstring>
+#include <string_view>
+
+#include "platform/term_colors.h"
 
 #undef lines
 #undef columns
@@ -42,6 +45,21 @@ std::string StripPadding(const char* s)
         out.push_back(*p);
     }
     return out;
+}
+
+void DecideBracketedPaste(TermCaps& caps, const std::string& be, const std::string& bd)
+{
+    static constexpr std::string_view On = "\x1b[?2004h", Off = "\x1b[?2004l";
+    if (!be.empty()) {
+        caps.paste_on = be;
+        caps.paste_off = bd.empty() ? std::string(Off) : bd;
+    } else if (ModernTerminalFamily(caps.name) || SameWord(TerminalFamily(caps.name), "st")) {
+        caps.paste_on = On;
+        caps.paste_off = Off;
+    } else {
+        caps.paste_on.clear();
+        caps.paste_off.clear();
+    }
 }
 
 std::string TermCaps::MoveTo(int row, int column) const { return Param(cup_format, row, column); }
@@ -89,6 +107,7 @@ bool LoadTermCaps(const std::string& term, bool utf8, TermCaps& caps, int fd)
     caps.rmacs = Str("rmacs");
     caps.enacs = Str("enacs");
     caps.mouse_key = !Str("kmous").empty();
+    DecideBracketedPaste(caps, Str("BE"), Str("BD"));
     const std::string acsc = Str("acsc");
     for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
         const auto from = static_cast<unsigned char>(acsc[i]);

@@ -16,6 +16,10 @@ struct TermCaps {
     bool am = true;
     bool xenl = true;
     bool mouse_key = false;   // terminfo names a mouse key (kmous)
+    // Bracketed paste turned on and off (terminfo's BE and BD, or xterm's
+    // mode 2004 for the families known to have it); empty when the terminal
+    // has none.
+    std::string paste_on, paste_off;
 
     std::string smcup, rmcup;        // alternate screen
     std::string smkx, rmkx;
@@ -50,6 +54,13 @@ struct TermCaps {
 // Reads the terminfo entry of a terminal type (the TERM value); false when it
 // is unknown. A type of "" means $TERM.
 bool LoadTermCaps(const std::string& term, bool utf8, TermCaps& caps, int fd = -1);
+
+// Sets paste_on and paste_off for the type in caps.name: terminfo's BE and BD
+// (given here) when the entry has them; otherwise xterm's mode 2004 for the
+// families known to have it, those of ModernTerminalFamily and st; none for
+// the rest (the Linux console, VT100s, VT220s). Not the mouse's: bracketed
+// paste stays on with --no-mouse.
+void DecideBracketedPaste(TermCaps& caps, const std::string& be, const std::string& bd);
 
 // A control string without its terminfo padding ("$<5>").
 std::string StripPadding(const char* s);

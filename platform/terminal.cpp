@@ -175,6 +175,7 @@ TerminalHost::TerminalHost(bool mouse_allowed)
     // Typed text is read as UTF-8 where the terminal is sent UTF-8, and in a
     // UTF-8 locale whatever is drawn (ZAZIZE_CHARSET=acs draws, not types).
     decoder_ = std::make_unique<KeyDecoder>(utf8 || locale_utf8);
+    decoder_->SetMouseReports(renderer_->Mouse());
 
     if (tcgetattr(STDIN_FILENO, &sig.saved) != 0) {
         problem_ = std::string("cannot read the terminal's modes: ") + std::strerror(errno);

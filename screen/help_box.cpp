@@ -41,12 +41,9 @@ HelpLines SplitHelpText(std::string_view text)
     return {text.substr(0, HelpLineMax - 1), text.substr(HelpLineMax - 1)};
 }
 
-void QuickHelp(int help_number)
-{
-    QuickHelpSays(HelpText(help_number));
-}
+void QuickHelp(int help_number) { QuickHelpText(HelpText(help_number)); }
 
-void QuickHelpSays(std::string_view text)
+void QuickHelpText(std::string_view text)
 {
     DrawBox(HelpLeft, HelpTop, HelpRight, HelpBottom, HelpAttr, HelpTitleColor, HelpFrameStyle,
             "QuickHelp");

@@ -32,9 +32,9 @@ HelpLines SplitHelpText(std::string_view text);
 // help number. The box is not saved: the next call draws over it and the
 // calling screen's RestoreScreen takes it away.
 void QuickHelp(int help_number);
-// The help box with a text of its own instead of a help number's: what a
-// field says when it refuses a value.
-void QuickHelpSays(std::string_view text);
+// The same box with a text of the screen's own (a message about what was
+// just refused), split as help texts are.
+void QuickHelpText(std::string_view text);
 
 // Saves the screen with SaveScreen and shows the message in a box around
 // row 15; returns at once. The caller's RestoreScreen removes it. Messages

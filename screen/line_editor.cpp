@@ -1,10 +1,13 @@
 #include "screen/line_editor.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/video.h"
+#include "screen/help_box.h"
 #include "screen/mouse_keys.h"
 #include "screen/primitives.h"
 
@@ -80,6 +83,53 @@ struct FieldEdit {
         return true;
     }
 
+    // Types one character at the cursor, as a key typed would.
+    void Type(char key)
+    {
+        if (untouched) {
+            text.Clear();
+            first = 1;
+            offset = 0;
+            Fill();
+            GotoXY(column, row);
+            untouched = false;
+        }
+        const bool grows = insert || PastEnd();
+        if (grows && Length() >= max_length) return;
+        ++offset;
+        if (offset > width) {
+            ++first;
+            offset = width;
+        }
+        // The character goes to the cursor's old position; past the end of the
+        // text it is appended.
+        const int pos = std::min(first + offset - 1, Length() + 1);
+        if (insert) {
+            text.Insert(static_cast<std::size_t>(pos), key);
+            DrawText();
+        } else {
+            DrawText();
+            if (pos > Length()) {
+                text.Append(key);
+            } else {
+                text.Set(static_cast<std::size_t>(pos), key);
+            }
+            PutAt(pos - first, key);
+        }
+        Place();
+    }
+
+    // How many characters a paste may bring: while the value is untouched
+    // it replaces the whole of it; in insert mode the room left; in
+    // overwrite mode the places from the cursor to the field's capacity.
+    int PasteRoom() const
+    {
+        if (untouched) return max_length;
+        if (insert) return max_length - Length();
+        const int pos = std::min(first + offset, Length() + 1);
+        return max_length - (pos - 1);
+    }
+
     // Writes one character in the field's column c (0-based), never outside
     // the field.
     void PutAt(int c, char ch) const
@@ -91,6 +141,28 @@ struct FieldEdit {
 };
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool ControlChar(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+}
+
+// What the QuickHelp box says when a paste is not typed; empty when it may
+// be typed. characters: the paste's characters without its control ones.
+std::string PasteRefusal(const PasteText& paste, std::size_t characters, int room, int max_length)
+{
+    if (paste.untypable > 0)
+        return "Paste not typed: " + std::to_string(paste.untypable) +
+               (paste.untypable == 1 ? " character in it is" : " characters in it are") +
+               " not in the PC character set.";
+    if (characters <= static_cast<std::size_t>(room)) return {};
+    std::string text = "Paste of " + std::to_string(characters) + " characters not typed: ";
+    if (characters > static_cast<std::size_t>(max_length))
+        return text + "this field takes " + std::to_string(max_length) + ".";
+    return text + "room for " + std::to_string(std::max(room, 0)) + " more." + HelpLineSeparator +
+           "The field takes " + std::to_string(max_length) + "; Ctrl+Y empties it.";
+}
 
 void MoveDown()
 {
@@ -108,6 +180,15 @@ void MoveUp()
     } else {
         --CurrentField;
     }
+}
+
+// Keys typed ahead of a cursor key are thrown away; the last byte read
+// (the given one when nothing was waiting) is returned.
+template <typename Read>
+unsigned char DropWaiting(unsigned char last, Read read)
+{
+    while (KeyPressed()) last = static_cast<unsigned char>(read());
+    return last;
 }
 
 }  // namespace
@@ -130,8 +211,15 @@ String255 EditLineText(const String255& value, int width, int max_length, int co
     TextBackground(background);
     TextColor(foreground);
 
-    const auto read = [upper_case]() {
+    // A message in the QuickHelp box stays until the next key, which puts
+    // back what it covered.
+    std::optional<CellBuffer> covered;
+    const auto read = [upper_case, &covered]() {
         const char c = static_cast<char>(ReadKey());
+        if (covered) {
+            ScreenCells() = *covered;
+            covered.reset();
+        }
         return upper_case ? UpperAscii(c) : c;
     };
     const auto finish_enter = [&f]() {
@@ -182,9 +270,38 @@ String255 EditLineText(const String255& value, int width, int max_length, int co
         if (k == 0) {  // an extended key: its scan code follows
             const auto scan = static_cast<unsigned char>(read());
             if (scan == Scan::Mouse) {
-                if (f.Click(LastMouse())) {
+                // The wheel moves the focus as Up and Down, but stops at the
+                // form's first and last field.
+                const int wheel = WheelKey(LastMouse());
+                const bool in_form = FieldCount > 0 && CurrentField >= 1 && CurrentField <= FieldCount;
+                const bool moves = in_form && ((wheel == KeyCode::Up && CurrentField > 1) ||
+                                               (wheel == KeyCode::Down && CurrentField < FieldCount));
+                if (moves || f.Click(LastMouse())) {
+                    if (moves) {
+                        if (f.untouched) f.DrawText();  // as on Down: the selection goes
+                        CurrentField = static_cast<std::uint8_t>(wheel == KeyCode::Up ? CurrentField - 1
+                                                                                      : CurrentField + 1);
+                    }
                     HideCursor();
                     return f.text;
+                }
+                continue;
+            }
+            if (scan == Scan::Paste) {
+                // A paste is text: its control characters are not typed, and
+                // one that does not fit is not typed at all (a path cut to
+                // fit names no file), and the QuickHelp box tells why.
+                const PasteText& paste = LastPaste();
+                std::string chars;
+                for (const char c : paste.text)
+                    if (!ControlChar(c)) chars.push_back(upper_case ? UpperAscii(c) : c);
+                const std::size_t characters = chars.size() + paste.left_out;
+                const std::string refusal = PasteRefusal(paste, characters, f.PasteRoom(), f.max_length);
+                if (!refusal.empty()) {
+                    covered = ScreenCells();
+                    QuickHelpText(refusal);
+                } else {
+                    for (const char c : chars) f.Type(c);
                 }
                 continue;
             }
@@ -251,10 +368,12 @@ String255 EditLineText(const String255& value, int width, int max_length, int co
                     break;
                 case 0x50:  // Down
                     MoveDown();
+                    DropWaiting(scan, read);
                     HideCursor();
                     return f.text;
                 case 0x48:  // Up
                     MoveUp();
+                    DropWaiting(scan, read);
                     HideCursor();
                     return f.text;
                 case 0x44:  // F10
@@ -268,8 +387,7 @@ String255 EditLineText(const String255& value, int width, int max_length, int co
             }
             // Keys typed ahead of an extended key are thrown away; an Enter or
             // Esc among the last of them still ends the field.
-            unsigned char last = scan;
-            while (KeyPressed()) last = static_cast<unsigned char>(read());
+            const unsigned char last = DropWaiting(scan, read);
             if (last == 13 || last == 27) return finish_enter();
             continue;
         }
@@ -279,36 +397,6 @@ String255 EditLineText(const String255& value, int width, int max_length, int co
         if (k < 0x20) continue;
 
         // Any other byte is typed into the text.
-        if (f.untouched) {
-            f.text.Clear();
-            f.first = 1;
-            f.offset = 0;
-            f.Fill();
-            GotoXY(column, row);
-            f.untouched = false;
-        }
-        const bool grows = f.insert || f.PastEnd();
-        if (grows && f.Length() >= f.max_length) continue;
-        ++f.offset;
-        if (f.offset > f.width) {
-            ++f.first;
-            f.offset = f.width;
-        }
-        // The character goes to the cursor's old position; past the end of the
-        // text it is appended.
-        const int pos = std::min(f.first + f.offset - 1, f.Length() + 1);
-        if (f.insert) {
-            f.text.Insert(static_cast<std::size_t>(pos), key);
-            f.DrawText();
-        } else {
-            f.DrawText();
-            if (pos > f.Length()) {
-                f.text.Append(key);
-            } else {
-                f.text.Set(static_cast<std::size_t>(pos), key);
-            }
-            f.PutAt(pos - f.first, key);
-        }
-        f.Place();
+        f.Type(key);
     }
 }

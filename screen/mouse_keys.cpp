@@ -22,6 +22,13 @@ int WheelKey(const MouseReport& m)
     return 0;
 }
 
+bool ClickPair::Second(int entry)
+{
+    const bool second = entry >= 1 && entry == selected_;
+    selected_ = second ? 0 : entry;
+    return second;
+}
+
 FormFields::FormFields(std::span<const FieldSpot> spots) : previous_(form_fields) { form_fields = spots; }
 
 FormFields::~FormFields() { form_fields = previous_; }
@@ -39,6 +46,8 @@ void WaitForKeyOrClickIn(int x1, int y1, int x2, int y2)
 {
     for (;;) {
         if (ReadKey() != 0) return;
-        if (ReadKey() != Scan::Mouse || ClickedIn(LastMouse(), x1, y1, x2, y2)) return;
+        const std::uint8_t scan = ReadKey();
+        if (scan == Scan::Paste) continue;  // a paste is no key
+        if (scan != Scan::Mouse || ClickedIn(LastMouse(), x1, y1, x2, y2)) return;
     }
 }

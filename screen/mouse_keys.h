@@ -17,6 +17,23 @@ bool ClickedIn(const MouseReport& m, int x1, int y1, int x2, int y2);
 // 0 for anything else.
 int WheelKey(const MouseReport& m);
 
+// One click never opens, saves or quits: a click on an entry selects it, and
+// only a second click on the entry the click before it selected opens it (or
+// flips it). A screen keeps one of these for as long as it reads keys and
+// tells it of every key; any key other than that second click starts over,
+// and where the bar or the focus stands does not count.
+class ClickPair {
+public:
+    // A click on entry (1 and up): true when the click before it selected
+    // the same entry with nothing in between; otherwise this click selects it.
+    bool Second(int entry);
+    // Any other key, or a click on no entry.
+    void Reset() { selected_ = 0; }
+
+private:
+    int selected_ = 0;
+};
+
 // Where a field of a form can be clicked: on its row, from the start of its
 // label to its closing bracket.
 struct FieldSpot {
@@ -45,5 +62,5 @@ int ClickedField(const MouseReport& m);
 
 // Waits for one key press through the console (an extended key read with its
 // scan code), or for a click inside the box from x1, y1 to x2, y2 that
-// stands for one; the wheel and clicks elsewhere do nothing.
+// stands for one; the wheel, clicks elsewhere and a paste do nothing.
 void WaitForKeyOrClickIn(int x1, int y1, int x2, int y2);

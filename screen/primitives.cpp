@@ -117,6 +117,7 @@ void HideCursor() { SetCursorShape(0x26, 0x07); }
 void ShowCursor() { SetCursorShape(0x05, 0x06); }
 
 static_assert(KeyCode::Mouse == Scan::Mouse * 100);
+static_assert(KeyCode::Paste == Scan::Paste * 100);
 
 int ReadKeyCode()
 {

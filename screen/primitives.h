@@ -15,6 +15,9 @@ inline constexpr int F10 = 6800, Home = 7100, Up = 7200, PgUp = 7300, Left = 750
                      End = 7900, Down = 8000, PgDn = 8100, Ins = 8200, Del = 8300;
 // A click or a turn of the wheel: LastMouse() holds the report.
 inline constexpr int Mouse = 25400;
+// A paste: LastPaste() holds its text. Only the line editor takes it; every
+// other screen ignores it as a key it does not know.
+inline constexpr int Paste = 25300;
 }  // namespace KeyCode
 
 // Size of one saved screen; set at start-up.

@@ -91,9 +91,14 @@ void PickMenu::Run(std::string_view title)
     if (Framed) DrawBox(X1, Y1, X2, Y2, normal, TitleColor, FrameStyle, title);
     if (Shadow) DrawShadow(X1, Y1, X2, Y2);
     Draw(0);
+    ClickPair clicks;  // a Run starts over: the click before it selected nothing here
     for (;;) {
         int key = ReadKeyCode();
-        if (key == KeyCode::Mouse) key = MouseKey();
+        if (key == KeyCode::Mouse) {
+            key = MouseKey(clicks);
+        } else {
+            clicks.Reset();
+        }
         switch (key) {
             case KeyCode::Up:
                 if (Current == 1) {
@@ -158,21 +163,27 @@ void PickMenu::Run(std::string_view title)
     }
 }
 
-int PickMenu::MouseKey()
+int PickMenu::MouseKey(ClickPair& clicks)
 {
     const MouseReport& m = LastMouse();
     // The wheel moves the bar as Up and Down, but stops at the ends: turning
     // it never carries the bar round to the other end of the menu.
     if (const int wheel = WheelKey(m); wheel != 0) {
+        clicks.Reset();
         if (wheel == KeyCode::Up) return Current > 1 ? wheel : 0;
         return Current < Count ? wheel : 0;
     }
-    // A click on an item: on the highlighted one it is Enter; on another the
-    // bar moves there, as Up or Down pressed until it got there would.
-    if (Count == 0 || !ClickedIn(m, X1 + 1, Y1 + 1, X2 - 1, Y1 + PageRows)) return 0;
-    const int item = Top + (m.row - Y1 - 1);
-    if (item > Count) return 0;
-    if (item == Current) return KeyCode::Enter;
+    // A click on an item selects it: the bar moves there, as Up or Down
+    // pressed until it got there would. Only a second click on the item the
+    // click before it selected is Enter; the bar alone never makes a click
+    // one.
+    const int item = Count == 0 || !ClickedIn(m, X1 + 1, Y1 + 1, X2 - 1, Y1 + PageRows) ? 0 : Top + (m.row - Y1 - 1);
+    if (item < 1 || item > Count) {
+        clicks.Reset();
+        return 0;
+    }
+    if (clicks.Second(item)) return KeyCode::Enter;
+    if (item == Current) return 0;
     const int old = Current;
     Current = static_cast<std::int16_t>(item);
     if (old >= Top && old <= Top + PageRows - 1) DrawItem(old, static_cast<std::uint8_t>(NormalBack + NormalFore));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/video.h"
+#include "screen/mouse_keys.h"
 #include "screen/short_string.h"
 
 struct PickMenu {
@@ -51,7 +52,7 @@ private:
     void DrawItem(int item, std::uint8_t attr);
     // What the mouse report just read stands for: a key, or 0 when it did
     // all there was to do itself (or nothing).
-    int MouseKey();
+    int MouseKey(ClickPair& clicks);
 };
 
 namespace Outcomes {

@@ -432,6 +432,25 @@ public:
           std::to_string(button));
     }
 
+    // Shift with the middle button on the cell at column, row: xterm pastes
+    // its selection, even while the program has the mouse.
+    void ShiftMiddleClick(const CellGrid& grid, int column, int row) const
+    {
+        const Rect cell = grid.Cells(column, row, column, row);
+        X("timeout 10 xdotool mousemove --window " + window_ + " " + std::to_string(cell.x + cell.width / 2) + " " +
+          std::to_string(cell.y + cell.height / 2) + " keydown shift click 2 keyup shift");
+    }
+
+    // Makes text the PRIMARY selection (xclip holds it, and ends with the
+    // display), the one xterm pastes.
+    void SetPrimary(const std::string& text) const
+    {
+        WriteFile(dir_ / "primary.txt", text);
+        // xclip stays behind to hand the selection out: its output must not
+        // hold the pipe this command is read through.
+        X("timeout 10 xclip -selection primary -i primary.txt >/dev/null 2>&1");
+    }
+
     // Has xterm paint the whole window again from its own cells (unmapped and
     // mapped again), so that a picture shows what it holds rather than how
     // its pieces happened to arrive: glyphs drawn one by one leave their

@@ -163,3 +163,82 @@ TEST(OnTheGlassMouse, ClicksAndTheWheelInXterm)
     }
     EXPECT_EQ(after, "q\n") << "the terminal still reported the mouse after the program ended";
 }
+
+// Esc puts the bar on Exit (Save): one click on it saves nothing and the
+// program goes on; after a key a click only selects, and a second click on
+// it saves. A paste through xterm's selection (Shift with the middle button)
+// arrives bracketed: in TempDir its Tab and line break are no keys, and in
+// the main menu it opens nothing.
+TEST(OnTheGlassMouse, OneClickNeverSavesAndPastesAreText)
+{
+    std::error_code ec;
+    std::filesystem::remove(ShotPath(), ec);
+    ScratchDir dir;
+    const std::string original = "tempdir=c:\\temp\r\nbueddir=c:\\bued\r\n";
+    WriteFile(dir.Path() / "kor.cfg", original);
+    VirtualDisplay display(dir.Path());
+    ASSERT_TRUE(display.Ok()) << display.Log();
+    XtermWindow xterm(display, dir.Path(), Binary, "xterm-256color");
+    ASSERT_TRUE(xterm.Ok()) << xterm.Log();
+    const auto keep = [&] {
+        const std::optional<Image> shot = xterm.Shot();
+        return shot && SavePng(*shot, ShotPath()) ? "picture: " + ShotPath().string() : std::string("no picture");
+    };
+    std::optional<CellGrid> grid;
+    const auto menu = [&](const Image& shot) {
+        grid = GridOf(shot);
+        return grid && Blue(Majority(shot, grid->Cells(4, 11, 12, 11)));
+    };
+    const auto bar_on = [&](const Image& shot, int row) {
+        return menu(shot) && Green(Majority(shot, grid->Cells(5, row, 15, row))) &&
+               !Green(Majority(shot, grid->Cells(5, row == 6 ? 7 : 6, 15, row == 6 ? 7 : 6)));
+    };
+    const auto form = [&](const Image& s) { return menu(s) && Cyan(Majority(s, grid->Cells(15, 5, 75, 14))); };
+    ASSERT_TRUE(xterm.WaitForShot([&](const Image& s) { return bar_on(s, 6); })) << keep() << "\n" << xterm.Log();
+
+    // A word and a line break pasted into the main menu open nothing.
+    xterm.SetPrimary("hello\n");
+    xterm.ShiftMiddleClick(*grid, 40, 20);
+    xterm.Key("Down");
+    const std::optional<Image> after_word = xterm.WaitForShot([&](const Image& s) { return bar_on(s, 7); });
+    ASSERT_TRUE(after_word) << "the menu did not take Down after the paste; " << keep();
+    EXPECT_FALSE(form(*after_word));
+    xterm.Key("Up");
+    ASSERT_TRUE(xterm.WaitForShot([&](const Image& s) { return bar_on(s, 6); })) << keep();
+
+    // Into TempDir, selected at first: the paste replaces it.
+    xterm.Key("Return");
+    const std::optional<Image> opened = xterm.WaitForShot(form);
+    ASSERT_TRUE(opened) << keep();
+    const Rect field = grid->Cells(28, 5, 60, 5);
+    const std::vector<std::uint8_t> before = Pixels(*opened, field);
+    xterm.SetPrimary("c:\\new\tXYZ\n");
+    xterm.ShiftMiddleClick(*grid, 40, 20);
+    ASSERT_TRUE(xterm.WaitForShot([&](const Image& s) { return form(s) && Pixels(s, field) != before; }))
+        << "the paste changed nothing; " << keep();
+    for (const char* k : {"Down", "Escape"}) xterm.Key(k);
+    ASSERT_TRUE(xterm.WaitForShot([&](const Image& s) { return bar_on(s, 6) && !form(s); })) << keep();
+
+    // Esc, one click on Exit (Save): nothing saved, the menu still there.
+    xterm.Key("Escape");
+    ASSERT_TRUE(xterm.WaitForShot([&](const Image& s) { return bar_on(s, 14); })) << keep();
+    xterm.Click(*grid, 10, 14);
+    xterm.Key("Down");
+    ASSERT_TRUE(xterm.WaitForShot([&](const Image& s) { return bar_on(s, 6); }))
+        << "the program no longer reads keys after one click on Exit (Save); " << keep();
+    EXPECT_EQ(ReadFile(dir.Path() / "kor.cfg"), original) << "one click saved";
+
+    // After a key, one click selects Exit (Save) and a second one saves.
+    xterm.Click(*grid, 10, 14);
+    ASSERT_TRUE(xterm.WaitForShot([&](const Image& s) { return bar_on(s, 14); })) << keep();
+    EXPECT_EQ(ReadFile(dir.Path() / "kor.cfg"), original);
+    xterm.Click(*grid, 10, 14);
+    std::string saved;
+    for (int i = 0; i < 200 && saved.find("bueddir") == std::string::npos; ++i) {
+        saved = ReadFile(dir.Path() / "kor.cfg");
+        if (saved == original) saved.clear();
+        if (saved.find("bueddir") == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(saved.find("tempdir=c:\\newXYZ\r\n"), std::string::npos) << saved << keep();
+    EXPECT_NE(saved.find("bueddir=c:\\bued\r\n"), std::string::npos) << saved;
+}

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the key decoder as a terminal's input (keys,
 // pastes, terminal answers, mouse reports, line noise). Checks that every key
-// it gives is a key of the PC keyboard or a well-formed mouse report, and that how the bytes are cut into reads changes
+// it gives is a key of the PC keyboard, a well-formed mouse report or a paste
+// of bounded text, and that how the bytes are cut into reads changes
 // nothing: all in one read, one byte a read, every cut into two reads (short
 // inputs), and reads cut by a pattern from the data, also with the escape
 // delay passing between them wherever no Esc or escape sequence is held. A CR
@@ -13,9 +14,10 @@
 // the keys are those of the same input unasked, but for that report (the
 // F3 key on some terminals, when its row is 1).
 //
-// Data: byte 0 picks the character set (bit 0 set: ISO-8859-1, else UTF-8)
-// and whether the position was asked (bit 1), bytes 1 to 4 give the lengths
-// of the reads in turn (1 to 16 bytes each), the rest is the input.
+// Data: byte 0 picks the character set (bit 0 set: ISO-8859-1, else UTF-8),
+// whether the position was asked (bit 1) and whether the terminal was asked
+// for mouse reports (bit 2), bytes 1 to 4 give the lengths of the reads in
+// turn (1 to 16 bytes each), the rest is the input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +38,8 @@ bool ValidKey(const KeyPress& k)
 {
     // A mouse report names a button, or is a release or a movement; any
     // other key carries no report.
+    if (IsPaste(k)) return k.mouse == MouseReport{} && k.paste.text.size() <= PasteText::PasteKept;
+    if (!(k.paste == PasteText{})) return false;
     if (IsMouse(k)) return k.mouse.button != MouseButton::None || k.mouse.release || k.mouse.motion;
     if (!(k.mouse == MouseReport{})) return false;
     if (k.scan == 0) return k.ch != 0;
@@ -84,9 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < HeaderSize) return 0;
     const bool utf8 = (data[0] & 1) == 0;
     const bool asked = (data[0] & 2) != 0;
-    const auto fresh = [utf8, asked] {
+    const bool reports = (data[0] & 4) != 0;
+    const auto fresh = [utf8, asked, reports] {
         KeyDecoder d(utf8);
         if (asked) d.ExpectPositionReport();
+        d.SetMouseReports(reports);
         return d;
     };
     std::size_t pattern[4];
@@ -117,10 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const KeyPress& k : one.keys)
         if (!ValidKey(k)) __builtin_trap();
     if (one.keys.size() > input.size()) __builtin_trap();  // every key takes a byte at least
-    // A mouse report takes six bytes at least ("ESC [ M" and three).
-    std::size_t reports = 0;
-    for (const KeyPress& k : one.keys) reports += IsMouse(k) ? 1 : 0;
-    if (reports * 6 > input.size()) __builtin_trap();
+    // A mouse report takes six bytes at least ("ESC [ M" and three), a
+    // paste twelve (its two marks).
+    std::size_t least = 0;
+    for (const KeyPress& k : one.keys) least += IsMouse(k) ? 6 : IsPaste(k) ? 12 : 0;
+    if (least > input.size()) __builtin_trap();
 
     {  // one byte a read
         KeyDecoder d = fresh();

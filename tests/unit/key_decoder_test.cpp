@@ -14,6 +14,9 @@
 static void PrintTo(const KeyPress& k, std::ostream* os)
 {
     *os << "{ch 0x" << std::hex << int{k.ch} << std::dec << " scan " << int{k.scan};
+    if (IsPaste(k))
+        *os << " paste " << testing::PrintToString(k.paste.text) << " left out " << k.paste.left_out
+            << " untypable " << k.paste.untypable;
     if (IsMouse(k))
         *os << " button " << static_cast<int>(k.mouse.button) << (k.mouse.release ? " released" : "")
             << (k.mouse.motion ? " moved" : "") << " at " << k.mouse.column << "," << k.mouse.row;
@@ -24,22 +27,33 @@ namespace {
 
 using Keys = std::vector<KeyPress>;
 
-constexpr KeyPress Ch(std::uint8_t c) { return {c, 0}; }
-constexpr KeyPress Ext(std::uint8_t scan) { return {0, scan}; }
-constexpr KeyPress Enter{13, Scan::Enter};
-constexpr KeyPress Esc{27, Scan::Esc};
-constexpr KeyPress Backspace{8, Scan::Backspace};
-constexpr KeyPress Down = Ext(Scan::Down);
-constexpr KeyPress Up = Ext(Scan::Up);
-constexpr KeyPress Ins = Ext(Scan::Ins);
+KeyPress Ch(std::uint8_t c) { return {c, 0}; }
+KeyPress Ext(std::uint8_t scan) { return {0, scan}; }
+const KeyPress Enter{13, Scan::Enter};
+const KeyPress Esc{27, Scan::Esc};
+const KeyPress Backspace{8, Scan::Backspace};
+const KeyPress Down = Ext(Scan::Down);
+const KeyPress Up = Ext(Scan::Up);
+const KeyPress Ins = Ext(Scan::Ins);
 
 // A mouse key: the report at the terminal's column and row.
-constexpr KeyPress Mouse(MouseButton button, std::uint16_t column, std::uint16_t row, bool release = false,
-                         bool motion = false)
+KeyPress Mouse(MouseButton button, std::uint16_t column, std::uint16_t row, bool release = false,
+               bool motion = false)
 {
     return {0, Scan::Mouse, {button, release, motion, column, row}};
 }
 constexpr MouseButton Left = MouseButton::Left;
+
+// A paste key: its CP437 text, the characters past what is kept, those with
+// no CP437 form.
+KeyPress Paste(std::string text, std::uint32_t left_out = 0, std::uint32_t untypable = 0)
+{
+    KeyPress k{0, Scan::Paste};
+    k.paste.text = std::move(text);
+    k.paste.left_out = left_out;
+    k.paste.untypable = untypable;
+    return k;
+}
 
 Keys Decode(std::string_view bytes, bool utf8 = true)
 {
@@ -146,7 +160,7 @@ const std::vector<Case>& Utf8Cases()
         // unknown and malformed sequences are consumed whole
         {"\x1b[99~x", {Ch('x')}},
         {"\x1b[?1;2cx", {Ch('x')}},        // device attributes report
-        {"\x1b[200~hi\x1b[201~", {Ch('h'), Ch('i')}},  // bracketed paste marks
+        {"\x1b[200~hi\x1b[201~", {Paste("hi")}},  // a bracketed paste: one key
         {"\x1b[2 qx", {Ch('x')}},
         {"\x1b[5;3Ax", {Ch('x')}},
         {"\x1bOzx", {Ch('x')}},
@@ -237,6 +251,28 @@ const std::vector<Case>& Utf8Cases()
         {"\x1b[M \x1b\r", {Mouse(Left, 0, 0)}},         // what looks like keys is the report's
         {"\x1b[M\x1b \x7f", {Mouse(MouseButton::Other, 0, 95)}},
         {"ab\x1b[M !!cd", {Ch('a'), Ch('b'), Mouse(Left, 1, 1), Ch('c'), Ch('d')}},
+        // bracketed pastes: one key carrying the text, control characters kept
+        {"a\x1b[200~c:\\new\tXYZ\x1b[201~b", {Ch('a'), Paste("c:\\new\tXYZ"), Ch('b')}},
+        {"\x1b[200~line\r\n\x1b[201~\r", {Paste("line\r\n"), Enter}},
+        {"\x1b[200~\x1b[201~", {Paste("")}},
+        {"\x1b[200~caf\xc3\xa9 \xe2\x94\x80\x1b[201~", {Paste("caf\x82 \xc4")}},
+        {"\x1b[200~\xe2\x82\xac" "5\xf0\x9f\x98\x80\x1b[201~", {Paste("5", 0, 2)}},  // no CP437 form
+        {"\x1b[200~\xc3" "a\xff\x1b[201~", {Paste("a", 0, 2)}},                        // broken UTF-8
+        {"\x1b[200~\xc3\x1b[201~", {Paste("", 0, 1)}},                                 // cut by the end mark
+        {"\x1b[200~\x7f\x01\x1b[201~", {Paste("\x7f\x01")}},
+        // what looks like keys, reports or marks inside a paste is its text
+        {"\x1b[200~a\x1b[Ab\x1b[201~", {Paste("a\x1b[Ab")}},
+        {"\x1b[200~\x1b[<0;1;1M\x1b[M !!\x1b[201~", {Paste("\x1b[<0;1;1M\x1b[M !!")}},
+        {"\x1b[200~\x1b\x1b[201~", {Paste("\x1b")}},
+        {"\x1b[200~\x1b\x1b\x1b[201~", {Paste("\x1b\x1b")}},
+        {"\x1b[200~\x1b[20\x1b[201~", {Paste("\x1b[20")}},
+        {"\x1b[200~a\x1b[201x\x1b[2011~\x1b[201~", {Paste("a\x1b[201x\x1b[2011~")}},
+        // a start mark inside a paste is dropped: the paste goes on to its end
+        {"\x1b[200~a\x1b[200~b\x1b[201~c", {Paste("ab"), Ch('c')}},
+        {"\x1b[200~\x1b[200~\x1b[201~\x1b[201~", {Paste("")}},
+        // an end mark without a paste, and marks with more parameters, are no keys
+        {"\x1b[201~x", {Ch('x')}},
+        {"\x1b[200;5~x\x1b[2000~y", {Ch('x'), Ch('y')}},
     };
     return cases;
 }
@@ -264,6 +300,7 @@ TEST(KeyDecoder, SplitAnywhereDecodesTheSame)
 TEST(KeyDecoder, Latin1Table)
 {
     const Case cases[] = {
+        {"\x1b[200~\xe9\xc4\xb5\x85\x1b[201~", {Paste("\x82\x8e\xe6", 0, 1)}},  // bytes, not UTF-8
         {"\xe9", {Ch(0x82)}},  // é
         {"\xf1", {Ch(0xA4)}},  // ñ
         {"\xdf", {Ch(0xE1)}},  // ß
@@ -326,7 +363,8 @@ TEST(KeyDecoder, TimeoutTurnsWhatIsHeldIntoTypedKeys)
         {"\xc3", false, "\xa9", {Ch(0x82)}},
         {"\xe2\x94", false, "\x80", {Ch(0xC4)}},
         {"\x1b\xc3", false, "\xa9", {Esc, Ch(0x82)}},
-        // a mouse report cut short is dropped: none of it is typed
+        // a mouse report cut short, the terminal not asked for reports, is
+        // dropped: none of it is typed
         {"\x1b[<", true, "a", {Ch('a')}},
         {"\x1b[<0;12", true, "x", {Ch('x')}},
         {"\x1b[<0;12;5", true, "M", {Ch('M')}},
@@ -398,6 +436,98 @@ TEST(KeyDecoder, PositionReportWhileAskedIsNoKey)
     d.Feed("\x1b[", out);
     d.Timeout(out);
     EXPECT_EQ(out, (Keys{Esc, Ch('[')}));
+
+// A mouse report begun while the terminal reports the mouse waits for its
+// end however long the rest takes: the escape delay passing changes nothing,
+// and none of it is typed. A byte that cannot belong to it drops it and is a
+// key of its own. A lone "ESC [" still becomes the keys typed.
+TEST(KeyDecoder, SlowMouseReportIsWaitedFor)
+{
+    struct Slow {
+        std::vector<std::string> pieces;  // the escape delay passes after each
+        Keys keys;
+    };
+    const Slow cases[] = {
+        {{"\x1b[<0;40;5", "M"}, {Mouse(Left, 40, 5)}},
+        {{"\x1b[<", "0", ";40", ";", "5", "m"}, {Mouse(Left, 40, 5, true)}},
+        {{"\x1b[M ", "H%"}, {Mouse(Left, 40, 5)}},
+        {{"\x1b[M", " ", "H", "%x"}, {Mouse(Left, 40, 5), Ch('x')}},
+        {{"\x1b[<0;12", "\rx"}, {Enter, Ch('x')}},
+        {{"\x1b[<0;1;", "\x1b[B"}, {Ext(Scan::Down)}},
+        {{"\x1b[<0;5;6", "X", "x"}, {Ch('x')}},
+        {{"\x1b[", "A"}, {Esc, Ch('['), Ch('A')}},
+        {{"\x1b[1;5", "D"}, {Esc, Ch('['), Ch('1'), Ch(';'), Ch('5'), Ch('D')}},
+        {{"\x1b", "x"}, {Esc, Ch('x')}},
+    };
+    for (const Slow& c : cases) {
+        KeyDecoder d(true);
+        d.SetMouseReports(true);
+        Keys out;
+        for (const std::string& piece : c.pieces) {
+            d.Feed(piece, out);
+            d.Timeout(out);
+        }
+        EXPECT_EQ(out, c.keys) << testing::PrintToString(c.pieces);
+        EXPECT_FALSE(d.Pending()) << testing::PrintToString(c.pieces);
+    }
+    KeyDecoder d(true);
+    d.SetMouseReports(true);
+    Keys out;
+    for (const char* begun : {"\x1b[<", "\x1b[<0;40;5", "\x1b[M", "\x1b[M H"}) {
+        d.Feed(begun, out);
+        EXPECT_TRUE(d.Pending()) << begun;
+        EXPECT_FALSE(d.EscapeHeld()) << begun << ": the host would wait the escape delay only";
+        d.Feed("\r", out);  // breaks the SGR forms off; the X10 form takes any byte
+        d.Feed("\r\r", out);
+        out.clear();
+    }
+}
+
+// A paste is held until its end mark, however long it takes and however it
+// is cut; the escape delay passing changes nothing. Its text is kept up to a
+// limit; what comes after is counted, not kept.
+TEST(KeyDecoder, PasteWaitsForItsEndAndKeepsALimitedText)
+{
+    KeyDecoder d(true);
+    Keys out;
+    d.Feed("x\x1b[200~abc", out);
+    EXPECT_EQ(out, Keys{Ch('x')});
+    EXPECT_TRUE(d.Pending());
+    EXPECT_FALSE(d.EscapeHeld());
+    d.Timeout(out);
+    d.Feed("\x1b", out);
+    d.Timeout(out);
+    d.Feed("[20", out);
+    d.Timeout(out);
+    EXPECT_EQ(out, Keys{Ch('x')}) << "nothing before the end mark";
+    d.Feed("1~y", out);
+    EXPECT_EQ(out, (Keys{Ch('x'), Paste("abc"), Ch('y')}));
+    EXPECT_FALSE(d.Pending());
+
+    // Longer than kept: the first PasteKept characters, the rest counted
+    // (control characters not), and the end mark still found.
+    const std::size_t kept = PasteText::PasteKept;
+    KeyDecoder big(true);
+    Keys got;
+    big.Feed("\x1b[200~", got);
+    for (std::size_t i = 0; i < 3 * kept; ++i) big.Feed(i % 2 == 0 ? "\xc3" : "\xa9\t", got);
+    big.Feed("\x1b[201~", got);
+    ASSERT_EQ(got.size(), 1u);
+    std::string text;
+    for (std::size_t i = 0; i < kept / 2; ++i) text += "\x82\t";
+    EXPECT_EQ(got[0], Paste(text, static_cast<std::uint32_t>(3 * kept / 2 - kept / 2)));
+
+    // An end mark that never comes: the paste stays held, its text bounded.
+    KeyDecoder endless(false);
+    Keys none;
+    endless.Feed("\x1b[200~", none);
+    for (int i = 0; i < 2000; ++i) endless.Feed(std::string(1000, 'z'), none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(endless.Pending());
+    endless.Feed("\x1b[201~", none);
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].paste.text.size(), kept);
+    EXPECT_EQ(none[0].paste.left_out, 2000u * 1000u - kept);
 }
 
 // A CR and an LF are one Enter in one read only: Ctrl+J typed after Enter is
@@ -436,6 +566,8 @@ TEST(KeyDecoder, OverlongSequenceIsDropped)
 
 bool ValidKey(const KeyPress& k)
 {
+    if (IsPaste(k)) return k.mouse == MouseReport{} && k.paste.text.size() <= PasteText::PasteKept;
+    if (!(k.paste == PasteText{})) return false;
     if (IsMouse(k)) return k.mouse.button != MouseButton::None || k.mouse.release || k.mouse.motion;
     if (!(k.mouse == MouseReport{})) return false;
     if (k.scan == 0) return k.ch != 0;
@@ -453,15 +585,26 @@ TEST(KeyDecoder, RandomStreamsGiveValidKeysWhateverTheCuts)
     using namespace std::string_literals;
     const std::string pool =
         "\x1b\x1b\x1b[[OO0123456789;;~~$ABCDEFHMPQRSZjpy\r\n\x7f\b\t\x19 a\x80\xbf\xc3\xa9\xe2\x94\xf0\x9f\xff\0<<Mm"s;
+    // Whole marks too, so that pastes begin and end.
+    const std::string marks[] = {"\x1b[200~", "\x1b[201~", "\x1b[<0;1;2M", "\x1b[M !!"};
     std::mt19937 rng(437);
-    for (const bool utf8 : {true, false}) {
+    for (const bool utf8 : {true, false}) for (const bool reports : {false, true}) {
         for (int round = 0; round < 50; ++round) {
             std::string stream;
             for (int i = 0; i < 400; ++i) {
-                stream += (rng() % 4 == 0) ? static_cast<char>(rng() % 256)
-                                           : pool[rng() % pool.size()];
+                const auto pick = rng() % 40;
+                if (pick < 2) {
+                    stream += marks[rng() % std::size(marks)];
+                } else {
+                    stream += pick < 12 ? static_cast<char>(rng() % 256) : pool[rng() % pool.size()];
+                }
             }
-            KeyDecoder whole(utf8);
+            const auto decoder = [utf8, reports] {
+                KeyDecoder d(utf8);
+                d.SetMouseReports(reports);
+                return d;
+            };
+            KeyDecoder whole = decoder();
             Keys all;
             whole.Feed(stream, all);
             for (const KeyPress& k : all) EXPECT_TRUE(ValidKey(k)) << testing::PrintToString(k);
@@ -473,7 +616,7 @@ TEST(KeyDecoder, RandomStreamsGiveValidKeysWhateverTheCuts)
                 if (pos + n < stream.size() && stream[pos + n - 1] == '\r' && stream[pos + n] == '\n') ++n;
                 return n;
             };
-            KeyDecoder pieces(utf8);
+            KeyDecoder pieces = decoder();
             Keys cut;
             for (std::size_t pos = 0; pos < stream.size();) {
                 const std::size_t n = cut_at(pos, 1 + rng() % 7);
@@ -485,7 +628,7 @@ TEST(KeyDecoder, RandomStreamsGiveValidKeysWhateverTheCuts)
 
             // The same with the escape delay passing after every read that
             // leaves no Esc or escape sequence held.
-            KeyDecoder slow(utf8);
+            KeyDecoder slow = decoder();
             Keys waited;
             for (std::size_t pos = 0; pos < stream.size();) {
                 const std::size_t n = cut_at(pos, 1);

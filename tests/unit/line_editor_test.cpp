@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyboard.h"
+#include "screen/help_box.h"
 #include "screen/line_editor.h"
 #include "test_support.h"
 
@@ -223,4 +225,138 @@ TEST(EditLine, FieldOfCapacityCutsToItsCapacity)
     InstallHost(&typist);
     EditLine(ext, ext, 3, 255, Col, Row, 3, 0, '.', false);
     EXPECT_EQ(ext.Str(), "arj");
+}
+
+namespace {
+
+KeyPress PasteKey(std::string text, std::uint32_t left_out = 0, std::uint32_t untypable = 0)
+{
+    KeyPress k{0, Scan::Paste};
+    k.paste.text = std::move(text);
+    k.paste.left_out = left_out;
+    k.paste.untypable = untypable;
+    return k;
+}
+
+KeyPress Code(int code) { return KeyFromCode(code); }
+
+}  // namespace
+
+// A paste is text: its control characters are not typed and move nothing;
+// one that does not fit the room left is not typed at all, and the QuickHelp
+// box says why until the next key, which brings the field's help back.
+TEST(EditLine, PasteIsTextAndOnlyWhenItFits)
+{
+    struct Case {
+        const char* name;
+        std::string value;
+        int max_length;
+        std::vector<KeyPress> keys;  // the last one ends the field
+        std::string text;
+        std::string said;            // line 1 of the help box after the last paste
+        std::string said2 = {};      // line 2
+    };
+    const std::string help = "The field's own help";
+    const Case cases[] = {
+        {"replaces the selected value; Tab moves nothing", "abc", 50,
+         {PasteKey("c:\\new\tXYZ"), Code(KeyCode::Enter)}, "c:\\newXYZ", help},
+        {"a line break is no Enter", "abc", 50, {PasteKey("c:\\temp\r\n"), Code('x'), Code(KeyCode::Enter)},
+         "c:\\tempx", help},
+        {"inserted at the cursor", "abcdef", 10, {Code(KeyCode::Home), Code(KeyCode::Right), PasteKey("1234"),
+         Code(KeyCode::Enter)}, "a1234bcdef", help},
+        {"overwrites from the cursor", "abcdef", 8, {Code(KeyCode::Home), Code(KeyCode::Ins), PasteKey("XYZ\x1b"),
+         Code(KeyCode::Enter)}, "XYZdef", help},
+        {"only control characters: nothing", "abc", 50, {PasteKey("\r\n\t\x1b\x7f"), Code(KeyCode::Enter)}, "abc", help},
+        {"longer than the field", "abc", 10, {PasteKey("c:\\0123456789"), Code(KeyCode::Enter)}, "abc",
+         "Paste of 13 characters not typed: this field takes 10."},
+        {"longer than the room left", "abcdef", 10, {Code(KeyCode::End), PasteKey("12345"), Code(KeyCode::Enter)},
+         "abcdef", "Paste of 5 characters not typed: room for 4 more.", "The field takes 10; Ctrl+Y empties it."},
+        {"fills the room left exactly", "abcdef", 10, {Code(KeyCode::End), PasteKey("1\t2\r34"), Code(KeyCode::Enter)},
+         "abcdef1234", help},
+        {"overwrite past the capacity", "abcdef", 8, {Code(KeyCode::End), Code(KeyCode::Left), Code(KeyCode::Ins),
+         PasteKey("XYZW"), Code(KeyCode::Enter)}, "abcdef", "Paste of 4 characters not typed: room for 3 more."},
+        {"its left-out part counts", "", 255, {PasteKey(std::string(1024, 'x'), 976), Code(KeyCode::Enter)}, "",
+         "Paste of 2000 characters not typed: this field takes 255."},
+        {"characters without a CP437 form", "abc", 50, {PasteKey("caf", 0, 1), Code(KeyCode::Enter)}, "abc",
+         "Paste not typed: 1 character in it is not in the PC character set."},
+        {"a refused paste, then one that fits", "abc", 5, {PasteKey("123456"), PasteKey("12345"),
+         Code(KeyCode::Enter)}, "12345", help},
+    };
+    for (const Case& c : cases) {
+        HeadlessScreen screen;
+        QuickHelpText(help);
+        std::string said, said2;
+        std::vector<std::function<void()>> steps;
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            steps.push_back([&, i] {
+                if (i > 0 && IsPaste(c.keys[i - 1])) {
+                    said = ScreenText(21, 6, 75);
+                    said2 = ScreenText(22, 6, 75);
+                }
+                PushKey(c.keys[i]);
+            });
+        }
+        StepHost host(std::move(steps));
+        InstallHost(&host);
+        CurrentField = 5;
+        FieldCount = 10;
+        const std::string text = EditLineText(c.value, 20, c.max_length, Col, Row, 3, 0, '.', false).Str();
+        EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_EQ(CurrentField, 5) << c.name;
+        EXPECT_EQ(said.substr(0, c.said.size()), c.said) << c.name;
+        EXPECT_EQ(said.find_last_not_of(' ') + 1, c.said.size()) << c.name << ": " << said;
+        EXPECT_EQ(said2.substr(0, c.said2.size()), c.said2) << c.name;
+        EXPECT_EQ(ScreenText(21, 6, 6 + static_cast<int>(help.size()) - 1), help) << c.name << ": the help is back";
+    }
+}
+
+// Keys typed ahead of Down, Up (and Tab, which is Down) are thrown away as
+// after the other cursor keys: the rest of a paste that came as keys never
+// reaches the next field.
+TEST(EditLine, KeysTypedAheadOfDownOrUpAreThrownAway)
+{
+    for (const int key : {KeyCode::Down, KeyCode::Up}) {
+        HeadlessScreen screen;
+        CurrentField = 2;
+        FieldCount = 3;
+        HeadlessScreen::Keys({'c', key, 'X', 'Y', 'Z', KeyCode::Enter});
+        EXPECT_EQ(EditLineText("abc", 10, 20, Col, Row, 3, 0, '.', false).Str(), "c");
+        EXPECT_EQ(QueuedKeys(), 0u) << key;
+        EXPECT_EQ(CurrentField, key == KeyCode::Down ? 3 : 1);
+    }
+}
+
+// The wheel moves the focus as Up and Down do, but stops at the first and
+// last field; in a one-field box it does nothing.
+TEST(EditLine, WheelMovesTheFocusWithoutWrapping)
+{
+    const auto wheel = [](MouseButton b) {
+        KeyPress k{0, Scan::Mouse};
+        k.mouse.button = b;
+        k.mouse.column = 40;
+        k.mouse.row = 12;
+        return k;
+    };
+    struct Case {
+        int field, count;
+        MouseButton button;
+        int after;  // CurrentField; 0: the field was not left by the wheel
+    };
+    const Case cases[] = {
+        {5, 10, MouseButton::WheelDown, 6}, {5, 10, MouseButton::WheelUp, 4},
+        {10, 10, MouseButton::WheelDown, 0}, {1, 10, MouseButton::WheelUp, 0},
+        {3, 0, MouseButton::WheelUp, 0},  // a one-field box, whatever the focus says
+    };
+    for (const Case& c : cases) {
+        HeadlessScreen screen;
+        CurrentField = static_cast<std::uint8_t>(c.field);
+        FieldCount = static_cast<std::uint8_t>(c.count);
+        StepHost host({[&] { PushKey(wheel(c.button)); }, [] { PushKeyCode(KeyCode::Enter); }});
+        InstallHost(&host);
+        (void)EditLineText("abc", 10, 20, Col, Row, 3, 0, '.', false);
+        EXPECT_EQ(CurrentField, c.after != 0 ? c.after : c.field) << c.field << " of " << c.count;
+        if (c.after != 0) {
+            EXPECT_EQ(QueuedKeys(), 0u);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // for would do, and a click anywhere else changes nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -180,7 +181,8 @@ TEST_F(MouseScreens, PickMenuClickPicksTheItemShownOnTheRow)
 }
 
 // In a list of 15 dirfiles the wheel scrolls the window as Up and Down; a
-// click on a row makes it current, a click on the current row opens it.
+// click on a row makes it current, and only a second click on the row the
+// click before it selected opens it.
 TEST_F(MouseScreens, ListBrowserWheelScrollsAndClicksPickAndOpen)
 {
     for (int i = 1; i <= 15; ++i) Settings.DirFiles.Add()->path = "c:\\bbbs\\filedirg." + std::to_string(100 + i);
@@ -206,13 +208,150 @@ TEST_F(MouseScreens, ListBrowserWheelScrollsAndClicksPickAndOpen)
              shown = ScreenCells();
          }},
         {{Click(68, 7)}, [&] { EXPECT_EQ(ScreenCells(), shown) << "clicks off the rows changed the screen"; }},
+        {{Key(KeyCode::Left)}, [&] { EXPECT_EQ(ScreenCells(), shown) << "one click on the current row opened it"; }},
+        {{Click(68, 7)}, [&] { EXPECT_EQ(ScreenCells(), shown) << "a key between: the click before selected nothing"; }},
+        {{Click(68, 7)}, [&] { EXPECT_EQ(ScreenCells(), shown) << "a click after a key opened the row"; }},
         {{Key(KeyCode::Esc)}, [] {
-             EXPECT_EQ(ScreenText(7, 24, 36), "┌══┤DirFile├═") << "a click on the current row opened it";
+             EXPECT_EQ(ScreenText(7, 24, 36), "┌══┤DirFile├═") << "the second click opened it";
              EXPECT_EQ(ScreenText(8, 25, 44), "c:\\bbbs\\filedirg.106");
          }},
-        {{Key(KeyCode::Esc)}, [] {}},
+        {{Click(30, 8)}, [&] { EXPECT_EQ(AttrAt(18, 7), 0x3F); }},
+        {{WheelDown}, [&] { EXPECT_EQ(AttrAt(18, 8), 0x3F) << "entry 7 selected by a click"; }},
+        {{Click(30, 9)}, [&] { EXPECT_EQ(AttrAt(18, 9), 0x3F) << "the wheel moved on to entry 8"; }},
+        {{Key(KeyCode::Esc)}, [&] {
+             EXPECT_EQ(AttrAt(18, 9), 0x3F) << "a click on the row the wheel moved to only selects it";
+             EXPECT_NE(ScreenText(7, 24, 36), "┌══┤DirFile├═");
+         }},
     });
     EXPECT_TRUE(ended);
+}
+
+// One click never opens, saves or quits: it selects the entry; only a second
+// click on the entry the click before it selected opens it. A key in between
+// starts over, and where the bar stands does not count.
+TEST_F(MouseScreens, MainMenuOneClickNeverOpensSavesOrQuits)
+{
+    struct Case {
+        const char* name;
+        std::vector<KeyPress> before;  // brings the bar to the entry, or not
+        int row;
+        bool saved;                     // kor.cfg written after the second click
+        bool ends;                      // the program ends after it
+    };
+    const Case cases[] = {
+        {"Esc, then Exit (Save)", {Key(KeyCode::Esc)}, 14, true, true},
+        {"End, Up, then Quit (Don't save)", {Key(KeyCode::End), Key(KeyCode::Up)}, 13, false, true},
+        {"the first click at start-up", {}, 6, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSettings();
+        TempWorkDir dir;
+        const auto still_there = [&c] {
+            EXPECT_EQ(BarRow(), c.row);
+            EXPECT_FALSE(std::filesystem::exists("kor.cfg"));
+            EXPECT_EQ(ScreenText(4, 17, 30), "░░░░░░░░░░░░░░") << "a form or list opened";
+        };
+        std::vector<PressHost::Step> steps = {
+            {c.before, [] {}},
+            {{Click(10, c.row)}, [&c] {
+                 if (!c.before.empty()) {
+                     EXPECT_EQ(BarRow(), c.row);
+                 }
+             }},
+            {{Key(KeyCode::Left)}, still_there},
+            {{Click(10, c.row)}, still_there},
+            {{Click(10, c.row)}, still_there},
+        };
+        if (!c.ends) steps.push_back({{}, [] { EXPECT_EQ(ScreenText(4, 17, 30), "Global Options"); }});
+        bool ended = false;
+        try {
+            (void)RunScreen(RunProgram, std::move(steps));
+        } catch (const ProgramEnd&) {
+            ended = true;
+        }
+        EXPECT_EQ(ended, c.ends);
+        EXPECT_EQ(std::filesystem::exists("kor.cfg"), c.saved);
+    }
+}
+
+// A paste outside a field is no key: the main menu, a list and a toggle form
+// act on nothing in it (not its line breaks, its Space or its "a"), and a
+// message box waiting for a key goes on waiting.
+TEST_F(MouseScreens, APasteOutsideAFieldDoesNothing)
+{
+    const auto paste = [](std::string text) {
+        KeyPress k{0, Scan::Paste};
+        k.paste.text = std::move(text);
+        return k;
+    };
+    TempWorkDir dir;
+    CellBuffer shown{};
+    EXPECT_FALSE(RunScreen(RunProgram, {
+        {{Key(KeyCode::Down)}, [] {}},
+        {{paste("x\r\n"), paste("\r")}, [&] {
+             EXPECT_EQ(BarRow(), 7);
+             shown = ScreenCells();
+         }},
+        {{Key(KeyCode::Down)}, [&] { EXPECT_EQ(ScreenCells(), shown) << "a paste acted on the main menu"; }},
+        {{}, [] { EXPECT_EQ(BarRow(), 8); }},
+    }));
+
+    Settings.NukeMethods.Add()->name = "Delete";
+    EXPECT_TRUE(RunScreen(EditNukeMethods, {
+        {{paste("a"), paste("\r"), paste(" ")}, [&] { shown = ScreenCells(); }},
+        {{Key(KeyCode::Esc)}, [&] { EXPECT_EQ(ScreenCells(), shown) << "a paste acted on the list"; }},
+    }));
+    EXPECT_EQ(Settings.NukeMethods.Count(), 1);
+
+    EXPECT_TRUE(RunScreen(GlobalToggles, {
+        {{paste(" "), paste("\x1b")}, [&] { shown = ScreenCells(); }},
+        {{Key(KeyCode::Esc)}, [&] { EXPECT_EQ(ScreenCells(), shown) << "a paste acted on the toggle form"; }},
+    }));
+    EXPECT_FALSE(Settings.bbbs333);
+
+    const std::string message = "Could not find external.bbb in specified path..";
+    EXPECT_TRUE(RunScreen(MigrateFromBbbs, {
+        {Keys("nowhere"), [] {}},
+        {{Key(KeyCode::Enter)}, [] {}},
+        {{paste("\r")}, [&] { EXPECT_EQ(ScreenText(15, InfoBoxPlace(message).x1 + 2, InfoBoxPlace(message).x1 + 8), "Could n"); }},
+        {{Key(KeyCode::Enter)}, [&] {
+             EXPECT_EQ(ScreenText(15, InfoBoxPlace(message).x1 + 2, InfoBoxPlace(message).x1 + 8), "Could n")
+                 << "a paste closed the message";
+         }},
+    }));
+}
+
+// The wheel moves the focus of a toggle form and of the nuke method form as
+// Up and Down, without wrapping at the ends; on a toggle, one click only
+// selects, a second click on it flips it, a key in between starts over.
+TEST_F(MouseScreens, TogglesWheelAndTheSecondClick)
+{
+    EXPECT_TRUE(RunScreen(LogLevelToggles, {
+        {{WheelUp}, [] { EXPECT_EQ(WhereY(), 5); }},
+        {{WheelDown, WheelDown}, [] { EXPECT_EQ(WhereY(), 5) << "no wrap from the first line"; }},
+        {{Key(KeyCode::Up), Key(KeyCode::Up), Key(KeyCode::Up)}, [] { EXPECT_EQ(WhereY(), 7); }},
+        {{WheelDown}, [] { EXPECT_EQ(WhereY(), 16) << "Up wraps"; }},
+        {{WheelUp}, [] { EXPECT_EQ(WhereY(), 16) << "no wrap from the last line"; }},
+        {{WheelDown}, [] { EXPECT_EQ(WhereY(), 15); }},
+        {{Click(20, 16)}, [] { EXPECT_EQ(WhereY(), 16); }},
+        {{Key(KeyCode::Left)}, [] { EXPECT_FALSE(Settings.loglevel.Has(LogFlag::EraseFiles)) << "one click flipped"; }},
+        {{Click(20, 16)}, [] { EXPECT_FALSE(Settings.loglevel.Has(LogFlag::EraseFiles)); }},
+        {{Click(20, 16)}, [] { EXPECT_FALSE(Settings.loglevel.Has(LogFlag::EraseFiles)) << "a key between"; }},
+        {{Key(KeyCode::Esc)}, [] { EXPECT_TRUE(Settings.loglevel.Has(LogFlag::EraseFiles)) << "the second click"; }},
+    }));
+
+    Settings.NukeMethods.Add()->name = "Delete";
+    EXPECT_TRUE(RunScreen([] { EditNukeMethod(1); }, {
+        {{Key(KeyCode::Down)}, [] {}},
+        {{Click(20, 5)}, [] { EXPECT_EQ(WhereY(), 5) << "the focus is on Erase"; }},
+        {{WheelDown}, [] { EXPECT_EQ(CharAt(27, 5), ' ') << "one click on the focused toggle flipped it"; }},
+        {{WheelUp}, [] { EXPECT_EQ(WhereY(), 6); }},
+        {{WheelUp}, [] { EXPECT_EQ(WhereY(), 5); }},
+        {{WheelUp}, [] { EXPECT_EQ(WhereY(), 4); }},
+        {{Key(KeyCode::Esc)}, [] { EXPECT_EQ(WhereY(), 4) << "no wrap from the first field"; }},
+    }));
+    EXPECT_FALSE(Settings.NukeMethods[1].erase);
 }
 
 // A click on a line of a toggle form moves there; a click on the current

@@ -89,6 +89,47 @@ TEST(Mouse, RendererTurnsReportingOnAndOff)
         EXPECT_EQ(s.find("\x1b[?1000"), std::string::npos);
         EXPECT_EQ(s.find("\x1b[?1006"), std::string::npos);
     }
+    // Bracketed paste is not the mouse's: on and off with the terminal
+    // whether or not the program has the mouse.
+    EXPECT_NE(without.Begin().find("\x1b[?2004h"), std::string::npos);
+    EXPECT_NE(without.End().find("\x1b[?2004l"), std::string::npos);
+    EXPECT_NE(begin.find("\x1b[?2004h"), std::string::npos);
+    EXPECT_NE(end.find("\x1b[?2004l"), std::string::npos);
+}
+
+// Bracketed paste: terminfo's BE and BD where the entry has them, else
+// xterm's mode 2004 for the families known to have it; none elsewhere.
+TEST(Mouse, BracketedPasteWhereTheTerminalHasIt)
+{
+    struct Case {
+        const char* name;
+        std::string be, bd;
+        std::string on, off;
+    };
+    const std::string On = "\x1b[?2004h", Off = "\x1b[?2004l";
+    const Case cases[] = {
+        {"xterm-256color", On, Off, On, Off},
+        {"oddterm", "\x1b[?9999h", "\x1b[?9999l", "\x1b[?9999h", "\x1b[?9999l"},  // terminfo's own strings
+        {"oddterm", On, "", On, Off},
+        {"screen", "", "", On, Off},
+        {"rxvt-unicode-256color", "", "", On, Off},
+        {"gnome-256color", "", "", On, Off},
+        {"st-256color", "", "", On, Off},
+        {"foot", "", "", On, Off},
+        {"linux", "", "", "", ""},
+        {"vt100", "", "", "", ""},
+        {"vt220", "", "", "", ""},
+        {"oddterm", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        TermCaps caps;
+        caps.name = c.name;
+        DecideBracketedPaste(caps, c.be, c.bd);
+        EXPECT_EQ(caps.paste_on, c.on) << c.name << " " << c.be;
+        EXPECT_EQ(caps.paste_off, c.off) << c.name << " " << c.be;
+    }
+    EXPECT_EQ(Caps("linux").paste_on, "");
+    EXPECT_EQ(Caps("tmux-256color").paste_on, On);
 }
 
 TEST(Mouse, ButtonCodes)

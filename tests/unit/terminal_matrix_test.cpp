@@ -53,41 +53,44 @@ struct TermCase {
     ColorDepth pc;        // the depth for the PC colours (the default)
     ColorDepth terminal;  // with ZAZIZE_COLORS=terminal
     bool mouse;           // click reporting turned on
+    bool paste;           // bracketed paste turned on
 };
 
 // The depths follow from each entry's terminfo and its family. The mouse:
 // every type whose terminfo names a mouse key or whose family reports it,
 // but the Linux console (its kmous is gpm's; the console never reports a
-// click itself) and VT100s and VT220s, which have none.
+// click itself) and VT100s and VT220s, which have none. Bracketed paste:
+// where terminfo has BE or the family is known to have it (screen, rxvt and
+// gnome have no BE), not on the Linux console, VT100s and VT220s.
 const TermCase Terms[] = {
-    {"xterm", ColorDepth::Table256, ColorDepth::EightBright, true},
-    {"xterm-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
-    {"vt100", ColorDepth::Mono, ColorDepth::Mono, false},
-    {"vt220", ColorDepth::Mono, ColorDepth::Mono, false},
-    {"screen", ColorDepth::Table256, ColorDepth::EightBright, true},
-    {"screen-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
-    {"tmux", ColorDepth::Table256, ColorDepth::EightBright, true},
-    {"tmux-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
-    {"putty", ColorDepth::Table256, ColorDepth::EightBright, true},
-    {"putty-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
-    {"rxvt", ColorDepth::Table256, ColorDepth::EightBright, true},
-    {"rxvt-unicode-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
-    {"linux", ColorDepth::Eight, ColorDepth::Eight, false},
-    {"konsole", ColorDepth::Table256, ColorDepth::EightBright, true},
-    {"gnome-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
+    {"xterm", ColorDepth::Table256, ColorDepth::EightBright, true, true},
+    {"xterm-256color", ColorDepth::Table256, ColorDepth::Sixteen, true, true},
+    {"vt100", ColorDepth::Mono, ColorDepth::Mono, false, false},
+    {"vt220", ColorDepth::Mono, ColorDepth::Mono, false, false},
+    {"screen", ColorDepth::Table256, ColorDepth::EightBright, true, true},
+    {"screen-256color", ColorDepth::Table256, ColorDepth::Sixteen, true, true},
+    {"tmux", ColorDepth::Table256, ColorDepth::EightBright, true, true},
+    {"tmux-256color", ColorDepth::Table256, ColorDepth::Sixteen, true, true},
+    {"putty", ColorDepth::Table256, ColorDepth::EightBright, true, true},
+    {"putty-256color", ColorDepth::Table256, ColorDepth::Sixteen, true, true},
+    {"rxvt", ColorDepth::Table256, ColorDepth::EightBright, true, true},
+    {"rxvt-unicode-256color", ColorDepth::Table256, ColorDepth::Sixteen, true, true},
+    {"linux", ColorDepth::Eight, ColorDepth::Eight, false, false},
+    {"konsole", ColorDepth::Table256, ColorDepth::EightBright, true, true},
+    {"gnome-256color", ColorDepth::Table256, ColorDepth::Sixteen, true, true},
     // Entries of eight colours for terminals that have the table.
-    {"mlterm", ColorDepth::Table256, ColorDepth::EightBright, true},
-    {"mlterm3", ColorDepth::Table256, ColorDepth::EightBright, true},
-    {"screen.xterm-256color", ColorDepth::Table256, ColorDepth::Sixteen, true},
+    {"mlterm", ColorDepth::Table256, ColorDepth::EightBright, true, true},
+    {"mlterm3", ColorDepth::Table256, ColorDepth::EightBright, true, true},
+    {"screen.xterm-256color", ColorDepth::Table256, ColorDepth::Sixteen, true, true},
     // Direct colour: RGB for the PC colours, palette slots for the
     // terminal's own (setaf 8-15 would be RGB values there).
-    {"xterm-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
-    {"tmux-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
-    {"vte-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
-    {"kitty-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
-    {"konsole-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
-    {"alacritty-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
-    {"iterm2-direct", ColorDepth::Direct, ColorDepth::EightBright, true},
+    {"xterm-direct", ColorDepth::Direct, ColorDepth::EightBright, true, true},
+    {"tmux-direct", ColorDepth::Direct, ColorDepth::EightBright, true, true},
+    {"vte-direct", ColorDepth::Direct, ColorDepth::EightBright, true, true},
+    {"kitty-direct", ColorDepth::Direct, ColorDepth::EightBright, true, true},
+    {"konsole-direct", ColorDepth::Direct, ColorDepth::EightBright, true, true},
+    {"alacritty-direct", ColorDepth::Direct, ColorDepth::EightBright, true, true},
+    {"iterm2-direct", ColorDepth::Direct, ColorDepth::EightBright, true, true},
 };
 
 }  // namespace
@@ -119,6 +122,8 @@ TEST(TerminalMatrix, EveryTypeEveryLocaleEveryHeightShowsTheIntendedCells)
                     const std::string begin = r.Begin();
                     EXPECT_EQ(begin.find(MouseOn) != std::string::npos, mouse);
                     EXPECT_EQ(r.End().find(MouseOff) != std::string::npos, mouse);
+                    EXPECT_EQ(begin.find("\x1b[?2004h") != std::string::npos, c.paste);
+                    EXPECT_EQ(r.End().find("\x1b[?2004l") != std::string::npos, c.paste);
                     t.Feed(begin);
                     std::string sent = r.Update(screens.main_menu, false, 1, 1);
                     t.Feed(sent);
