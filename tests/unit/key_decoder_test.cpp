@@ -436,6 +436,7 @@ TEST(KeyDecoder, PositionReportWhileAskedIsNoKey)
     d.Feed("\x1b[", out);
     d.Timeout(out);
     EXPECT_EQ(out, (Keys{Esc, Ch('[')}));
+}
 
 // A mouse report begun while the terminal reports the mouse waits for its
 // end however long the rest takes: the escape delay passing changes nothing,
