@@ -102,8 +102,8 @@ TEST_F(FormTest, RegistrationNumberOutOfRangeKeepsTheFocus)
         SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.leave));
         Settings.bbbsregnum = 4711;
         StepHost host({
+            [] { PushKeyCode(Up); },  // keys typed ahead of Up would be dropped
             [&] {
-                PushKeyCode(Up);
                 HeadlessScreen::Type(c.typed);
                 PushKeyCode(c.leave);
             },

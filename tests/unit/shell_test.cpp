@@ -157,14 +157,17 @@ void WriteText(const char* name, const std::string& text)
     std::ofstream(name, std::ios::binary) << text;
 }
 
-// The main menu's keys that put c:\new into TempDir and leave the form, then
-// Esc to " Exit (Save) " and Enter.
-void EditTempDirAndSave()
+// The main menu's keys that put c:\new into TempDir and move on; keys typed
+// ahead of Down would be dropped, so the next step leaves.
+void EditTempDir()
 {
     HeadlessScreen::Keys({KeyCode::Enter});
     HeadlessScreen::Type("c:\\new");
-    HeadlessScreen::Keys({KeyCode::Down, KeyCode::Esc, KeyCode::Esc, KeyCode::Enter});
+    HeadlessScreen::Keys({KeyCode::Down});
 }
+
+// Leaves the form, then Esc to " Exit (Save) " and Enter.
+void LeaveAndSave() { HeadlessScreen::Keys({KeyCode::Esc, KeyCode::Esc, KeyCode::Enter}); }
 
 constexpr uid_t Nobody = 65534;
 
@@ -219,8 +222,9 @@ TEST(Shell, AFailedSaveIsToldAndKeepsEveryEdit)
         [] {
             EXPECT_EQ(RowHolding("Permission denied"), 0);
             EXPECT_EQ(BarRow(), 6);
-            EditTempDirAndSave();
+            EditTempDir();
         },
+        [] { LeaveAndSave(); },
         [] {
             const int row = RowHolding("kor.cfg: Permission denied");
             ASSERT_NE(row, 0);
@@ -289,8 +293,9 @@ TEST(Shell, AFailedSaveNamesTheErrorAndWhatBecameOfKorCfg)
         StepHost host({
             [] {
                 PushKeyCode(KeyCode::Enter);  // closes the start-up box of the line of blanks
-                EditTempDirAndSave();
+                EditTempDir();
             },
+            [] { LeaveAndSave(); },
             [&] {
                 const int row = RowHolding(c.error);
                 ASSERT_NE(row, 0);
