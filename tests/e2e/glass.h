@@ -516,4 +516,23 @@ inline bool SavePng(const Image& image, const std::filesystem::path& png)
     return pclose(p) == 0 && std::filesystem::exists(png);
 }
 
+// What the tests measure on the glass, shared by the terminal programs' tests.
+
+// On the PC white on light grey reads at 2.32:1; a terminal may round the
+// palette a little, not lose the text.
+inline constexpr double Readable = 2.2;
+
+// Where a failing test leaves its pictures: beside the test binary.
+inline std::filesystem::path ShotsDir()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "glass-shots";
+}
+
+// The title line, and main-menu entries: white on blue in any colour
+// rendering, the measuring's own check.
+inline constexpr int TitleRow = 1, TitleFirst = 10, TitleLast = 70;
+inline constexpr int MenuFirstRow = 7, MenuLastRow = 14, MenuFirst = 4, MenuLast = 12;
+
+inline bool Blue(Rgb c) { return c.b >= 0x80 && c.b > c.r + 0x40 && c.b > c.g + 0x20; }
+
 }  // namespace glass

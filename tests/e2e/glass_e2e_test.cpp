@@ -21,25 +21,11 @@ namespace {
 
 const std::string Binary = ZAZIZE_BINARY;
 
-// On the PC white on light grey reads at 2.32:1; a terminal may round the
-// palette a little, not lose the text.
-constexpr double Readable = 2.2;
-
-std::filesystem::path ShotsDir()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "glass-shots";
-}
-
 // The regions measured, in cells.
-constexpr int TitleRow = 1, TitleFirst = 10, TitleLast = 70;
 constexpr int HelpFirstRow = 21, HelpLastRow = 22, HelpFirst = 6, HelpLast = 75;
-// Main-menu entries the Global Options form leaves uncovered: white on blue
-// in any colour rendering, the measuring's own check.
-constexpr int MenuFirstRow = 7, MenuLastRow = 14, MenuFirst = 4, MenuLast = 12;
 // Inside the Global Options form, mostly its cyan background.
 constexpr int FormFirstRow = 5, FormLastRow = 14, FormFirst = 15, FormLast = 75;
 
-bool Blue(Rgb c) { return c.b >= 0x80 && c.b > c.r + 0x40 && c.b > c.g + 0x20; }
 bool Cyan(Rgb c) { return c.g >= 0x80 && c.b >= 0x80 && c.r + 0x40 < std::min(c.g, c.b); }
 
 struct GlassCase {

@@ -19,7 +19,6 @@ namespace {
 
 const std::string Binary = ZAZIZE_BINARY;
 
-bool Blue(Rgb c) { return c.b >= 0x80 && c.b > c.r + 0x40 && c.b > c.g + 0x20; }
 bool Green(Rgb c) { return c.g >= 0x80 && c.r + 0x40 < c.g && c.b + 0x40 < c.g; }
 bool Cyan(Rgb c) { return c.g >= 0x80 && c.b >= 0x80 && c.r + 0x40 < std::min(c.g, c.b); }
 

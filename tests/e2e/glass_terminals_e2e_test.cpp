@@ -26,22 +26,9 @@ namespace {
 
 const std::string Binary = ZAZIZE_BINARY;
 
-// On the PC white on light grey reads at 2.32:1; a terminal may round the
-// palette a little, not lose the text.
-constexpr double Readable = 2.2;
-
-std::filesystem::path ShotsDir()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "glass-shots";
-}
-
-constexpr int TitleRow = 1, TitleFirst = 10, TitleLast = 70;
-// Main-menu entries: white on blue in any colour rendering.
-constexpr int MenuFirstRow = 7, MenuLastRow = 14, MenuFirst = 4, MenuLast = 12;
 // The shaded background below the main menu, away from any box.
 constexpr int ShadeFirstRow = 17, ShadeLastRow = 18, ShadeFirst = 30, ShadeLast = 75;
 
-bool Blue(Rgb c) { return c.b >= 0x80 && c.b > c.r + 0x40 && c.b > c.g + 0x20; }
 
 // Waits for the main menu on the glass: its entries white on blue.
 std::optional<Image> WaitForMenu(const XtermWindow& window, std::optional<CellGrid>& grid)
