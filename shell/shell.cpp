@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config_check.h"
 #include "config/config_reader.h"
@@ -14,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/program_exit.h"
 #include "platform/video.h"
+#include "screen/help_box.h"
 #include "screen/mouse_keys.h"
 #include "screen/primitives.h"
 #include "shell/pick_menu.h"
@@ -75,25 +77,11 @@ void BuildMainMenu()
 void TellWhatASaveChanges(const FindingsHead& lost)
 {
     if (lost.lines == 0) return;
-    constexpr int x1 = 3, x2 = 78, width = x2 - x1 - 3;
-    const int y1 = 7;
-    const int y2 = y1 + static_cast<int>(lost.first.size()) + 3;
-    const std::uint8_t back = ColorSet.Entry(ColorEntry::InfoBack);
-    const auto text = static_cast<std::uint8_t>(ColorSet.Entry(ColorEntry::InfoText) + back);
-    SaveScreen();
-    DrawBox(x1, y1, x2, y2, static_cast<std::uint8_t>(ColorSet.Entry(ColorEntry::InfoFrame) + back),
-            ColorSet.Entry(ColorEntry::InfoTitle), ColorSet.Entry(ColorEntry::InfoStyle), " kor.cfg ");
-    DrawShadow(x1, y1, x2, y2);
-    const auto put = [&](int row, const std::string& line) {
-        WriteAt(x1 + 2, row, text, std::string_view(line).substr(0, width));
-    };
-    put(y1 + 1, "A save drops or changes " + std::to_string(lost.lines) + (lost.lines == 1 ? " line" : " lines") +
-                    " of kor.cfg:");
-    int row = y1 + 2;
-    for (const Finding& f : lost.first) put(row++, std::to_string(f.line) + ": " + f.message);
-    put(row, "zazize --check lists them all.");
-    WaitForKeyOrClickIn(x1, y1, x2, y2);
-    RestoreScreen();
+    std::vector<std::string> lines = {"A save drops or changes " + std::to_string(lost.lines) +
+                                      (lost.lines == 1 ? " line" : " lines") + " of kor.cfg:"};
+    for (const Finding& f : lost.first) lines.push_back(std::to_string(f.line) + ": " + f.message);
+    lines.push_back("zazize --check lists them all.");
+    MessageBox(lines);
 }
 
 // Banner, shaded background, title line, settings loaded, main menu built.

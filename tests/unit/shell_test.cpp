@@ -330,10 +330,12 @@ TEST(Shell, AHandEditedKorCfgIsToldInOneBoxAtTheStart)
     HeadlessScreen screen;
     StepHost host({
         [] {
-            const auto inside = [](std::string text) { return "║ " + text.append(73 - text.size(), ' ') + "║"; };
-            std::string top = "┌══┤ kor.cfg ├", bottom = "└";
-            for (int i = 0; i < 61; ++i) top += "═";
-            for (int i = 0; i < 74; ++i) bottom += "═";
+            // The message box, as wide as its widest line and centred on the
+            // row of the program's other messages.
+            const auto inside = [](std::string text) { return "║ " + text.append(61 - text.size(), ' ') + "║"; };
+            std::string top = "┌══┤InfoBox├", bottom = "└";
+            for (int i = 0; i < 51; ++i) top += "═";
+            for (int i = 0; i < 62; ++i) bottom += "═";
             const std::string rows[] = {
                 top + "┐",
                 inside("A save drops or changes 5 lines of kor.cfg:"),
@@ -344,11 +346,11 @@ TEST(Shell, AHandEditedKorCfgIsToldInOneBoxAtTheStart)
                 inside("zazize --check lists them all."),
                 bottom + "┘",
             };
-            for (int row = 7; row <= 14; ++row) {
-                EXPECT_EQ(ScreenText(row, 3, 78), rows[row - 7]) << row;
-                EXPECT_TRUE(AttrsAre(row, 3, 78, 0x2F)) << row;
+            for (int row = 12; row <= 19; ++row) {
+                EXPECT_EQ(ScreenText(row, 12, 75), rows[row - 12]) << row;
+                EXPECT_TRUE(AttrsAre(row, 12, 75, 0x2F)) << row;
             }
-            EXPECT_TRUE(AttrsAre(15, 5, 80, 0x08));  // the shadow
+            EXPECT_TRUE(AttrsAre(20, 14, 77, 0x08));  // the shadow
             PushKeyCode(KeyCode::Enter);
         },
         [] {
