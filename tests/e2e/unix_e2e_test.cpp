@@ -529,9 +529,9 @@ TEST(UnixTool, PrintIsWhatTheScreenSaves)
     }
 }
 
-// The peak resident memory (KB) and the exit status of zazize --check in a
-// directory, its output thrown away.
-std::pair<long, int> CheckPeakMemory(const fs::path& dir)
+// Starts zazize with a verb and its argument in the directory, without a
+// terminal and with its output thrown away. The child's pid, or -1.
+pid_t StartVerbQuietly(const fs::path& dir, const char* verb, const char* argument = nullptr)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -539,9 +539,18 @@ std::pair<long, int> CheckPeakMemory(const fs::path& dir)
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        if (::chdir(dir.c_str()) == 0) ::execl(Binary.c_str(), "zazize", "--check", static_cast<char*>(nullptr));
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::execl(Binary.c_str(), Binary.c_str(), verb, argument, static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    return pid;
+}
+
+// The peak resident memory (KB) and the exit status of zazize --check in a
+// directory, its output thrown away.
+std::pair<long, int> CheckPeakMemory(const fs::path& dir)
+{
+    const pid_t pid = StartVerbQuietly(dir, "--check");
     int status = 0;
     struct rusage usage {};
     if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return {-1, -1};
@@ -764,16 +773,7 @@ int SaveLeftovers(const fs::path& dir)
 // sends it after the delay. The wait status.
 int SetKilled(const fs::path& dir, const std::string& line, int signo, std::chrono::microseconds delay)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        if (::chdir(dir.c_str()) != 0) ::_exit(126);
-        ::execl(Binary.c_str(), Binary.c_str(), "--set", line.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const pid_t pid = StartVerbQuietly(dir, "--set", line.c_str());
     if (signo != 0) {
         const auto until = std::chrono::steady_clock::now() + delay;
         while (std::chrono::steady_clock::now() < until) {
