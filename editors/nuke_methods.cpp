@@ -116,9 +116,7 @@ void EditToggle(bool& value, int f, ClickPair& clicks)
     // Down, but stops at the first and last field.
     int clicked = 0;
     if (key == KeyCode::Mouse) {
-        key = WheelKey(LastMouse());
-        if ((key == KeyCode::Up && CurrentField <= 1) || (key == KeyCode::Down && CurrentField >= FieldCount))
-            key = 0;
+        key = FormWheelKey(LastMouse());
         clicked = ClickedField(LastMouse());
         if (clicked == 0) {
             clicks.Reset();

@@ -81,9 +81,7 @@ void RunToggleForm(const ToggleForm& form)
         // and Down, but stops at the first and last line.
         int clicked = 0;
         if (key == KeyCode::Mouse) {
-            key = WheelKey(LastMouse());
-            if ((key == KeyCode::Up && CurrentField <= 1) || (key == KeyCode::Down && CurrentField >= FieldCount))
-                key = 0;
+            key = FormWheelKey(LastMouse());
             for (std::size_t i = 0; i < form.lines.size(); ++i)
                 if (ClickedIn(LastMouse(), form.x1 + 1, form.lines[i].row, form.x2 - 1, form.lines[i].row))
                     clicked = static_cast<int>(i) + 1;

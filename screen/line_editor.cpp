@@ -272,10 +272,9 @@ String255 EditLineText(const String255& value, int width, int max_length, int co
             if (scan == Scan::Mouse) {
                 // The wheel moves the focus as Up and Down, but stops at the
                 // form's first and last field.
-                const int wheel = WheelKey(LastMouse());
                 const bool in_form = FieldCount > 0 && CurrentField >= 1 && CurrentField <= FieldCount;
-                const bool moves = in_form && ((wheel == KeyCode::Up && CurrentField > 1) ||
-                                               (wheel == KeyCode::Down && CurrentField < FieldCount));
+                const int wheel = in_form ? FormWheelKey(LastMouse()) : 0;
+                const bool moves = wheel != 0;
                 if (moves || f.Click(LastMouse())) {
                     if (moves) {
                         if (f.untouched) f.DrawText();  // as on Down: the selection goes

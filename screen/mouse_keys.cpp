@@ -1,6 +1,7 @@
 #include "screen/mouse_keys.h"
 
 #include "platform/console.h"
+#include "screen/line_editor.h"
 #include "screen/primitives.h"
 
 namespace {
@@ -20,6 +21,13 @@ int WheelKey(const MouseReport& m)
     if (m.button == MouseButton::WheelUp) return KeyCode::Up;
     if (m.button == MouseButton::WheelDown) return KeyCode::Down;
     return 0;
+}
+
+int FormWheelKey(const MouseReport& m)
+{
+    const int key = WheelKey(m);
+    if ((key == KeyCode::Up && CurrentField <= 1) || (key == KeyCode::Down && CurrentField >= FieldCount)) return 0;
+    return key;
 }
 
 bool ClickPair::Second(int entry)

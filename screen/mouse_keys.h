@@ -16,6 +16,10 @@ bool ClickedIn(const MouseReport& m, int x1, int y1, int x2, int y2);
 // The key a turn of the wheel stands for: KeyCode::Up or KeyCode::Down;
 // 0 for anything else.
 int WheelKey(const MouseReport& m);
+// The wheel in a form: Up or Down as WheelKey gives them, but 0 where the
+// focus would go past the form's first or last field (CurrentField of
+// FieldCount): unlike the keys, the wheel never wraps round the form.
+int FormWheelKey(const MouseReport& m);
 
 // One click never opens, saves or quits: a click on an entry selects it, and
 // only a second click on the entry the click before it selected opens it (or

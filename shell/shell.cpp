@@ -1,9 +1,7 @@
 #include "shell/shell.h"
 
 #include <array>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "config/config_check.h"
 #include "config/config_reader.h"
@@ -15,8 +13,6 @@
 #include "platform/console.h"
 #include "platform/program_exit.h"
 #include "platform/video.h"
-#include "screen/help_box.h"
-#include "screen/mouse_keys.h"
 #include "screen/primitives.h"
 #include "shell/pick_menu.h"
 #include "shell/save_notices.h"
@@ -69,19 +65,6 @@ void BuildMainMenu()
     main_menu.SetColors(15, 1, 15, 2, 15);
     main_menu.SetFrameStyle(1);
     for (const auto& item : MainMenuItems) main_menu.AddItem(item.View());
-}
-
-// A hand-edited kor.cfg: one box at the start saying how many lines a save
-// would drop or change, the first of them, and where to see them all; a
-// key (or a click on the box) closes it.
-void TellWhatASaveChanges(const FindingsHead& lost)
-{
-    if (lost.lines == 0) return;
-    std::vector<std::string> lines = {"A save drops or changes " + std::to_string(lost.lines) +
-                                      (lost.lines == 1 ? " line" : " lines") + " of kor.cfg:"};
-    for (const Finding& f : lost.first) lines.push_back(std::to_string(f.line) + ": " + f.message);
-    lines.push_back("zazize --check lists them all.");
-    MessageBox(lines);
 }
 
 // Banner, shaded background, title line, settings loaded, main menu built.
