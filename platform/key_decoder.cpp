@@ -101,6 +101,12 @@ bool Utf8Valid(char32_t cp, std::uint8_t total)
     return cp >= Least[total] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
 }
 
+// One more of what a paste counts, however long the paste.
+void CountOne(std::uint32_t& count)
+{
+    if (count < UINT32_MAX) ++count;
+}
+
 // The marks a terminal puts around a paste in bracketed paste mode.
 constexpr std::string_view PasteStart = "\x1b[200~";
 constexpr std::string_view PasteEnd = "\x1b[201~";
@@ -301,7 +307,7 @@ void KeyDecoder::PasteStep(std::uint8_t b, std::vector<KeyPress>& out)
     pasteHeld_.push_back(static_cast<char>(b));
     if (pasteHeld_ == PasteEnd) {
         pasteHeld_.clear();
-        if (need_ > 0 && paste_.untypable < UINT32_MAX) ++paste_.untypable;  // a character cut off by the mark
+        if (need_ > 0) CountOne(paste_.untypable);  // a character cut off by the mark
         need_ = 0;
         state_ = State::Ground;
         KeyPress k = Extended(Scan::Paste);
@@ -334,21 +340,21 @@ void KeyDecoder::PasteByte(std::uint8_t b)
             if (--need_ == 0) {
                 if (Utf8Valid(cp_, total_)) {
                     PasteChar(cp_);
-                } else if (paste_.untypable < UINT32_MAX) {
-                    ++paste_.untypable;
+                } else {
+                    CountOne(paste_.untypable);
                 }
             }
             return;
         }
         need_ = 0;
-        if (paste_.untypable < UINT32_MAX) ++paste_.untypable;
+        CountOne(paste_.untypable);
     }
     if (b < 0x80 || !utf8_) {
         PasteChar(b);  // ASCII, or ISO-8859-1, where the byte is the code point
     } else if (Utf8Lead(b, total_, cp_)) {
         need_ = static_cast<std::uint8_t>(total_ - 1);
-    } else if (paste_.untypable < UINT32_MAX) {
-        ++paste_.untypable;
+    } else {
+        CountOne(paste_.untypable);
     }
 }
 
@@ -361,14 +367,14 @@ void KeyDecoder::PasteChar(char32_t cp)
     if (!control) {
         byte = UnicodeToCp437(cp);
         if (byte <= 0) {
-            if (paste_.untypable < UINT32_MAX) ++paste_.untypable;
+            CountOne(paste_.untypable);
             return;
         }
     }
     if (paste_.text.size() < PasteText::PasteKept) {
         paste_.text.push_back(static_cast<char>(byte));
-    } else if (!control && paste_.left_out < UINT32_MAX) {
-        ++paste_.left_out;
+    } else if (!control) {
+        CountOne(paste_.left_out);
     }
 }
 
